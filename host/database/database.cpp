@@ -1,0 +1,430 @@
+#include "database/database.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "database/undo.h"
+
+namespace torvel {
+
+std::string UpperAscii(std::string s) {
+    for (char &c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+std::string HandleToHex(uint64_t h) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%llX", (unsigned long long)h);
+    return buf;
+}
+
+bool HexToHandle(const std::string &hex, uint64_t *h) {
+    if (hex.empty() || hex.size() > 16) return false;
+    uint64_t v = 0;
+    for (char c : hex) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return false;
+        v = (v << 4) | unsigned(d);
+    }
+    *h = v;
+    return true;
+}
+
+Database::Database() = default;
+Database::~Database() = default;
+
+DbObject *Database::Get(ObjectId id) {
+    if (id == 0 || id > objects_.size()) return nullptr;
+    return objects_[id - 1].get();
+}
+
+const DbObject *Database::Get(ObjectId id) const {
+    if (id == 0 || id > objects_.size()) return nullptr;
+    return objects_[id - 1].get();
+}
+
+ObjectId Database::ByHandle(uint64_t handle) const {
+    auto it = byHandle_.find(handle);
+    return it == byHandle_.end() ? 0 : it->second;
+}
+
+void Database::SetNextHandle(uint64_t h) {
+    if (h > nextHandle_) nextHandle_ = h;
+}
+
+// Puts the handle group first and the owner pointer after it (and after any
+// 102 reactor blocks), the order other programs expect.
+static void PlaceHandleAndOwner(GroupList &groups, uint64_t handle, uint64_t ownerHandle, bool withOwner) {
+    groups.erase(std::remove_if(groups.begin(), groups.end(), [](const Group &g) { return g.code == 5 || g.code == 105; }),
+                 groups.end());
+    groups.insert(groups.begin(), Group::Hnd(5, HandleToHex(handle)));
+    if (!withOwner) return;
+    // owner: first 330 outside a 102 block
+    size_t pos = 1;
+    bool in102 = false;
+    for (size_t i = 1; i < groups.size(); ++i) {
+        const Group &g = groups[i];
+        if (g.code == 102) { in102 = !in102 && g.text.size() && g.text[0] == '{'; pos = i + 1; continue; }
+        if (in102) { pos = i + 1; continue; }
+        if (g.code == 330) { groups[i].text = HandleToHex(ownerHandle); return; }
+        break;
+    }
+    groups.insert(groups.begin() + long(pos), Group::Hnd(330, HandleToHex(ownerHandle)));
+}
+
+ObjectId Database::AddObject(Section section, const std::string &type, GroupList groups, uint64_t handle) {
+    auto obj = std::make_unique<DbObject>();
+    obj->id = ObjectId(objects_.size() + 1);
+    obj->section = section;
+    obj->type = UpperAscii(type);
+    if (handle == 0) {
+        const Group *h = FindGroup(groups, 5);
+        if (!h) h = FindGroup(groups, 105);
+        uint64_t existing = 0;
+        if (h && HexToHandle(h->text, &existing) && existing && !ByHandle(existing)) handle = existing;
+    }
+    if (handle == 0 || ByHandle(handle)) handle = AllocateHandle();
+    if (handle >= nextHandle_) nextHandle_ = handle + 1;
+    obj->handle = handle;
+    obj->groups = std::move(groups);
+    if (obj->type == "DIMSTYLE") {
+        // dimension styles carry their handle in 105
+        obj->groups.erase(std::remove_if(obj->groups.begin(), obj->groups.end(),
+                                         [](const Group &g) { return g.code == 5 || g.code == 105; }),
+                          obj->groups.end());
+        obj->groups.insert(obj->groups.begin(), Group::Hnd(105, HandleToHex(handle)));
+    } else {
+        bool hasOwner = FindGroup(obj->groups, 330) != nullptr;
+        uint64_t ownerHandle = 0;
+        if (hasOwner) HexToHandle(FindGroup(obj->groups, 330)->text, &ownerHandle);
+        PlaceHandleAndOwner(obj->groups, handle, ownerHandle, hasOwner);
+    }
+    ObjectId id = obj->id;
+    byHandle_[handle] = id;
+    objects_.push_back(std::move(obj));
+    if (undo) undo->RecordCreation(*this, id);
+    return id;
+}
+
+ObjectId Database::AddEntity(const std::string &type, GroupList groups, ObjectId block, ObjectId owner,
+                             uint64_t handle) {
+    if (block == 0) block = modelSpace_;
+    ObjectId id = AddObject(Section::Entity, type, std::move(groups), handle);
+    DbObject *obj = Get(id);
+    obj->block = block;
+    obj->owner = owner ? owner : block;
+    const DbObject *ownerObj = Get(obj->owner);
+    PlaceHandleAndOwner(obj->groups, obj->handle, ownerObj ? ownerObj->handle : 0, true);
+    BlockDef *def = Block(block);
+    if (def) {
+        obj->order = def->entities.size();
+        def->entities.push_back(id);
+    }
+    return id;
+}
+
+void Database::Touch(ObjectId id) {
+    if (undo) undo->RecordChange(*this, id);
+}
+
+void Database::SetGroups(ObjectId id, GroupList groups) {
+    DbObject *obj = Get(id);
+    if (!obj) return;
+    Touch(id);
+    obj->groups = std::move(groups);
+    if (obj->section == Section::TableRecord) ReindexRecord(id);
+}
+
+void Database::SetXData(ObjectId id, GroupList xdata) {
+    DbObject *obj = Get(id);
+    if (!obj) return;
+    Touch(id);
+    obj->xdata = std::move(xdata);
+}
+
+void Database::SetErased(ObjectId id, bool erased) {
+    DbObject *obj = Get(id);
+    if (!obj) return;
+    Touch(id);
+    obj->erased = erased;
+    // sub-entities (attributes, vertices, SEQEND) follow their parent
+    if (obj->section == Section::Entity) {
+        const BlockDef *def = Block(obj->block);
+        if (!def) return;
+        for (size_t i = obj->order + 1; i < def->entities.size(); ++i) {
+            DbObject *sub = Get(def->entities[i]);
+            if (!sub || sub->owner != id) break;
+            Touch(sub->id);
+            sub->erased = erased;
+        }
+    }
+}
+
+const std::vector<std::string> &Database::TableNames() {
+    static const std::vector<std::string> names = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW",
+                                                   "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"};
+    return names;
+}
+
+SymbolTable *Database::Table(const std::string &name) {
+    std::string key = UpperAscii(name);
+    auto it = tables_.find(key);
+    return it == tables_.end() ? nullptr : &it->second;
+}
+
+const SymbolTable *Database::Table(const std::string &name) const {
+    auto it = tables_.find(UpperAscii(name));
+    return it == tables_.end() ? nullptr : &it->second;
+}
+
+SymbolTable &Database::EnsureTable(const std::string &name, uint64_t handle) {
+    std::string key = UpperAscii(name);
+    auto it = tables_.find(key);
+    if (it != tables_.end()) return it->second;
+    SymbolTable &t = tables_[key];
+    t.name = key;
+    GroupList g;
+    g.push_back(Group::Str(2, key));
+    g.push_back(Group::Hnd(330, "0"));
+    g.push_back(Group::Str(100, "AcDbSymbolTable"));
+    g.push_back(Group::Int(70, 0));
+    t.table = AddObject(Section::Table, "TABLE", std::move(g), handle);
+    return tables_[key];
+}
+
+ObjectId Database::FindRecord(const std::string &table, const std::string &name) const {
+    const SymbolTable *t = Table(table);
+    if (!t) return 0;
+    auto it = t->byName.find(UpperAscii(name));
+    return it == t->byName.end() ? 0 : it->second;
+}
+
+std::string Database::RecordName(ObjectId id) const {
+    const DbObject *obj = Get(id);
+    return obj ? GroupString(obj->groups, 2) : std::string();
+}
+
+ObjectId Database::AddRecord(const std::string &table, GroupList groups, uint64_t handle) {
+    SymbolTable &t = EnsureTable(table);
+    bool hasOwner = FindGroup(groups, 330) != nullptr;
+    ObjectId id = AddObject(Section::TableRecord, t.name, std::move(groups), handle);
+    DbObject *obj = Get(id);
+    obj->owner = t.table;
+    PlaceHandleAndOwner(obj->groups, obj->handle, Get(t.table)->handle, true);
+    (void)hasOwner;
+    if (obj->type == "DIMSTYLE") {
+        // 105 carries the handle for dimension styles; drop the 5 just placed
+        obj->groups.erase(std::remove_if(obj->groups.begin(), obj->groups.end(),
+                                         [](const Group &g) { return g.code == 5; }),
+                          obj->groups.end());
+        if (!FindGroup(obj->groups, 105)) obj->groups.insert(obj->groups.begin(), Group::Hnd(105, HandleToHex(obj->handle)));
+    }
+    t.records.push_back(id);
+    std::string name = UpperAscii(GroupString(obj->groups, 2));
+    if (!name.empty() && !t.byName.count(name)) t.byName[name] = id;
+    return id;
+}
+
+void Database::ReindexRecord(ObjectId id) {
+    DbObject *obj = Get(id);
+    if (!obj || obj->section != Section::TableRecord) return;
+    SymbolTable *t = Table(obj->type);
+    if (!t) return;
+    for (auto it = t->byName.begin(); it != t->byName.end();) {
+        if (it->second == id) it = t->byName.erase(it);
+        else ++it;
+    }
+    if (obj->erased) return;
+    std::string name = UpperAscii(GroupString(obj->groups, 2));
+    if (!name.empty() && !t->byName.count(name)) t->byName[name] = id;
+    if (obj->type == "BLOCK_RECORD") {
+        for (auto it = blockByName_.begin(); it != blockByName_.end();) {
+            if (it->second == id) it = blockByName_.erase(it);
+            else ++it;
+        }
+        if (!name.empty()) blockByName_[name] = id;
+    }
+}
+
+BlockDef *Database::Block(ObjectId record) {
+    auto it = blocks_.find(record);
+    return it == blocks_.end() ? nullptr : &it->second;
+}
+
+const BlockDef *Database::Block(ObjectId record) const {
+    auto it = blocks_.find(record);
+    return it == blocks_.end() ? nullptr : &it->second;
+}
+
+ObjectId Database::BlockByName(const std::string &name) const {
+    auto it = blockByName_.find(UpperAscii(name));
+    if (it == blockByName_.end()) return 0;
+    const DbObject *rec = Get(it->second);
+    return (rec && !rec->erased) ? it->second : 0;
+}
+
+void Database::RegisterBlockParts(ObjectId record, ObjectId begin, ObjectId end) {
+    BlockDef &def = blocks_[record];
+    def.record = record;
+    if (begin) def.begin = begin;
+    if (end) def.end = end;
+    std::string name = UpperAscii(RecordName(record));
+    if (!name.empty()) blockByName_[name] = record;
+    if (name == "*MODEL_SPACE") modelSpace_ = record;
+    if (name == "*PAPER_SPACE") paperSpace_ = record;
+}
+
+ObjectId Database::CreateBlock(const std::string &name, int flags, const std::array<double, 3> &base,
+                               ObjectId layout) {
+    GroupList rec;
+    rec.push_back(Group::Str(100, "AcDbSymbolTableRecord"));
+    rec.push_back(Group::Str(100, "AcDbBlockTableRecord"));
+    rec.push_back(Group::Str(2, name));
+    rec.push_back(Group::Hnd(340, layout ? HandleToHex(Get(layout)->handle) : "0"));
+    ObjectId record = AddRecord("BLOCK_RECORD", std::move(rec));
+    const std::string recHandle = HandleToHex(Get(record)->handle);
+
+    GroupList b;
+    b.push_back(Group::Hnd(330, recHandle));
+    b.push_back(Group::Str(100, "AcDbEntity"));
+    if (UpperAscii(name).rfind("*PAPER_SPACE", 0) == 0) b.push_back(Group::Int(67, 1));
+    b.push_back(Group::Str(8, "0"));
+    b.push_back(Group::Str(100, "AcDbBlockBegin"));
+    b.push_back(Group::Str(2, name));
+    b.push_back(Group::Int(70, flags));
+    b.push_back(Group::Pt(10, base[0], base[1], base[2]));
+    b.push_back(Group::Str(3, name));
+    b.push_back(Group::Str(1, ""));
+    ObjectId begin = AddObject(Section::BlockHeader, "BLOCK", std::move(b));
+    Get(begin)->owner = record;
+
+    GroupList e;
+    e.push_back(Group::Hnd(330, recHandle));
+    e.push_back(Group::Str(100, "AcDbEntity"));
+    if (UpperAscii(name).rfind("*PAPER_SPACE", 0) == 0) e.push_back(Group::Int(67, 1));
+    e.push_back(Group::Str(8, "0"));
+    e.push_back(Group::Str(100, "AcDbBlockEnd"));
+    ObjectId end = AddObject(Section::BlockEnd, "ENDBLK", std::move(e));
+    Get(end)->owner = record;
+    RegisterBlockParts(record, begin, end);
+    return record;
+}
+
+std::vector<ObjectId> Database::BlockRecords() const {
+    const SymbolTable *t = Table("BLOCK_RECORD");
+    return t ? t->records : std::vector<ObjectId>();
+}
+
+std::string Database::NewAnonymousBlockName(const std::string &prefix) {
+    for (;;) {
+        std::string name = prefix + std::to_string(++anonymousCounter_);
+        if (!blockByName_.count(UpperAscii(name))) return name;
+    }
+}
+
+ObjectId Database::NextEntity(ObjectId id, bool includeErased) const {
+    const DbObject *obj = Get(id);
+    if (!obj || obj->section != Section::Entity) return 0;
+    const BlockDef *def = Block(obj->block);
+    if (!def) return 0;
+    for (size_t i = obj->order + 1; i < def->entities.size(); ++i) {
+        const DbObject *n = Get(def->entities[i]);
+        if (n && (includeErased || !n->erased)) return n->id;
+    }
+    // model space continues into paper space
+    if (obj->block == modelSpace_ && paperSpace_) {
+        const BlockDef *ps = Block(paperSpace_);
+        if (ps)
+            for (ObjectId e : ps->entities) {
+                const DbObject *n = Get(e);
+                if (n && (includeErased || !n->erased)) return e;
+            }
+    }
+    return 0;
+}
+
+ObjectId Database::FirstEntity() const {
+    for (ObjectId space : {modelSpace_, paperSpace_}) {
+        const BlockDef *def = Block(space);
+        if (!def) continue;
+        for (ObjectId e : def->entities) {
+            const DbObject *n = Get(e);
+            if (n && !n->erased) return e;
+        }
+    }
+    return 0;
+}
+
+ObjectId Database::LastEntity() const {
+    for (ObjectId space : {paperSpace_, modelSpace_}) {
+        const BlockDef *def = Block(space);
+        if (!def) continue;
+        for (size_t i = def->entities.size(); i-- > 0;) {
+            const DbObject *n = Get(def->entities[i]);
+            if (n && !n->erased && n->owner == space) return n->id;
+        }
+    }
+    return 0;
+}
+
+void Database::ForEachSpaceEntity(const std::function<void(const DbObject &)> &f) const {
+    for (ObjectId space : {modelSpace_, paperSpace_}) {
+        const BlockDef *def = Block(space);
+        if (!def) continue;
+        for (ObjectId e : def->entities) {
+            const DbObject *n = Get(e);
+            if (n && !n->erased && n->owner == space) f(*n);
+        }
+    }
+}
+
+GroupList *Database::HeaderVar(const std::string &name) {
+    std::string key = UpperAscii(name);
+    for (auto &p : header)
+        if (p.first == key) return &p.second;
+    return nullptr;
+}
+
+void Database::SetHeaderVar(const std::string &name, GroupList value) {
+    std::string key = UpperAscii(name);
+    if (GroupList *g = HeaderVar(key)) *g = std::move(value);
+    else header.emplace_back(key, std::move(value));
+}
+
+bool Database::IsAppRegistered(const std::string &name) const { return FindRecord("APPID", name) != 0; }
+
+ObjectId Database::RegisterApp(const std::string &name) {
+    if (ObjectId id = FindRecord("APPID", name)) return id;
+    GroupList g;
+    g.push_back(Group::Str(100, "AcDbSymbolTableRecord"));
+    g.push_back(Group::Str(100, "AcDbRegAppTableRecord"));
+    g.push_back(Group::Str(2, name));
+    g.push_back(Group::Int(70, 0));
+    return AddRecord("APPID", std::move(g));
+}
+
+void Database::RebuildOrder(ObjectId block) {
+    BlockDef *def = Block(block);
+    if (!def) return;
+    for (size_t i = 0; i < def->entities.size(); ++i)
+        if (DbObject *o = Get(def->entities[i])) o->order = i;
+}
+
+void Database::RestoreImage(const ObjectImage &image) {
+    DbObject *obj = Get(image.id);
+    if (!obj) return;
+    if (!image.existed) {
+        obj->erased = true;
+    } else {
+        obj->groups = image.before.groups;
+        obj->xdata = image.before.xdata;
+        obj->erased = image.before.erased;
+    }
+    if (obj->section == Section::TableRecord) ReindexRecord(obj->id);
+}
+
+}  // namespace torvel

@@ -1,0 +1,162 @@
+// The drawing database: objects kept as group lists, with handles, owners,
+// symbol tables, block definitions, layouts and the drawing's header.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "database/group.h"
+
+namespace torvel {
+
+using ObjectId = uint32_t;  // 0 is "no object"
+
+enum class Section { Entity, TableRecord, BlockHeader, BlockEnd, Object, Table };
+
+struct DbObject {
+    ObjectId id = 0;
+    Section section = Section::Entity;
+    std::string type;          // upper case: "LINE", "LAYER", "BLOCK", "DICTIONARY" ...
+    uint64_t handle = 0;
+    ObjectId owner = 0;        // entity: its block record; sub-entity: its parent; record: 0
+    ObjectId block = 0;        // entities: the BLOCK_RECORD whose list holds them
+    GroupList groups;          // every group after the type, in order; 5 and 330 included
+    GroupList xdata;           // 1001 application, then its groups; repeated per application
+    bool erased = false;
+    size_t order = 0;          // index in the block's entity list
+};
+
+// What an undo step must put back.
+struct ObjectImage {
+    ObjectId id;
+    bool existed;              // false: the object was created in this step
+    DbObject before;
+};
+
+class UndoLog;
+
+struct BlockDef {
+    ObjectId record = 0;        // BLOCK_RECORD table record
+    ObjectId begin = 0;         // BLOCK entity
+    ObjectId end = 0;           // ENDBLK entity
+    std::vector<ObjectId> entities;  // in drawing order, sub-entities after their parent
+};
+
+struct SymbolTable {
+    std::string name;                               // "LAYER"
+    ObjectId table = 0;                             // the TABLE object
+    std::vector<ObjectId> records;                  // in order
+    std::unordered_map<std::string, ObjectId> byName;  // upper-case name
+};
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // An empty drawing with every table, the standard records, model and
+    // paper space, their layouts and the root dictionary.
+    static std::unique_ptr<Database> CreateEmpty();
+
+    // ---- objects
+    DbObject *Get(ObjectId id);
+    const DbObject *Get(ObjectId id) const;
+    ObjectId ByHandle(uint64_t handle) const;
+    size_t ObjectCount() const { return objects_.size(); }
+    uint64_t NextHandle() const { return nextHandle_; }
+    void SetNextHandle(uint64_t h);
+    uint64_t AllocateHandle() { return nextHandle_++; }
+
+    // Adds a new object; assigns an id and, when handle is 0, a new handle.
+    // Entities go to the end of `block`'s list (model space when 0).
+    ObjectId AddEntity(const std::string &type, GroupList groups, ObjectId block, ObjectId owner = 0,
+                       uint64_t handle = 0);
+    ObjectId AddObject(Section section, const std::string &type, GroupList groups, uint64_t handle = 0);
+
+    // Before-image hook: every mutation goes through Touch(id) first.
+    void Touch(ObjectId id);
+    // Replaces an object's groups (keeping the handle and owner groups).
+    void SetGroups(ObjectId id, GroupList groups);
+    void SetXData(ObjectId id, GroupList xdata);
+    void SetErased(ObjectId id, bool erased);  // with its sub-entities
+
+    // ---- tables
+    static const std::vector<std::string> &TableNames();  // VPORT, LTYPE, LAYER, ...
+    SymbolTable *Table(const std::string &name);           // case-insensitive
+    const SymbolTable *Table(const std::string &name) const;
+    ObjectId FindRecord(const std::string &table, const std::string &name) const;
+    ObjectId AddRecord(const std::string &table, GroupList groups, uint64_t handle = 0);
+    void ReindexRecord(ObjectId id);   // after its name (group 2) changed
+    std::string RecordName(ObjectId id) const;
+
+    // ---- blocks
+    BlockDef *Block(ObjectId record);
+    const BlockDef *Block(ObjectId record) const;
+    ObjectId BlockByName(const std::string &name) const;   // BLOCK_RECORD id
+    ObjectId ModelSpace() const { return modelSpace_; }
+    ObjectId PaperSpace() const { return paperSpace_; }
+    // Creates BLOCK_RECORD, BLOCK and ENDBLK; `flags` as group 70.
+    ObjectId CreateBlock(const std::string &name, int flags, const std::array<double, 3> &base,
+                         ObjectId layoutOrZero = 0);
+    std::vector<ObjectId> BlockRecords() const;   // all, in table order
+    std::string NewAnonymousBlockName(const std::string &prefix);  // "*U12"
+
+    // The entity after `id` in drawing order (live or erased as asked), or 0.
+    // Drawing order: model space then paper space; inside a block its own list.
+    ObjectId NextEntity(ObjectId id, bool includeErased = false) const;
+    ObjectId FirstEntity() const;
+    ObjectId LastEntity() const;     // last main entity (not a sub-entity) in model/paper space
+    // Calls f for every live entity of model and paper space in order.
+    void ForEachSpaceEntity(const std::function<void(const DbObject &)> &f) const;
+
+    // ---- header (drawing variables, "$ACADVER" -> groups)
+    std::vector<std::pair<std::string, GroupList>> header;
+    GroupList *HeaderVar(const std::string &name);
+    void SetHeaderVar(const std::string &name, GroupList value);
+
+    // ---- non-graphical objects (OBJECTS section) in order
+    std::vector<ObjectId> objectsSection;
+    ObjectId rootDictionary = 0;
+
+    // Other sections kept as read (CLASSES, THUMBNAILIMAGE ...): name -> raw pairs
+    std::vector<std::pair<std::string, GroupList>> extraSections;
+
+    // ---- applications
+    bool IsAppRegistered(const std::string &name) const;
+    ObjectId RegisterApp(const std::string &name);
+
+    // ---- undo
+    UndoLog *undo = nullptr;
+
+    // Index of the block list that owns entity `id` (model/paper/other block).
+    void RebuildOrder(ObjectId block);
+
+    // Generic accessors used by loaders: make the table skeleton.
+    SymbolTable &EnsureTable(const std::string &name, uint64_t handle = 0);
+    void RegisterBlockParts(ObjectId record, ObjectId begin, ObjectId end);
+    void SetSpaces(ObjectId model, ObjectId paper) { modelSpace_ = model; paperSpace_ = paper; }
+    void RestoreImage(const ObjectImage &image);
+
+private:
+    std::vector<std::unique_ptr<DbObject>> objects_;   // index = id - 1
+    std::unordered_map<uint64_t, ObjectId> byHandle_;
+    std::map<std::string, SymbolTable> tables_;         // upper-case table name
+    std::unordered_map<ObjectId, BlockDef> blocks_;     // by BLOCK_RECORD id
+    std::unordered_map<std::string, ObjectId> blockByName_;
+    ObjectId modelSpace_ = 0, paperSpace_ = 0;
+    uint64_t nextHandle_ = 0x20;
+    int anonymousCounter_ = 0;
+};
+
+std::string UpperAscii(std::string s);
+std::string HandleToHex(uint64_t h);
+bool HexToHandle(const std::string &hex, uint64_t *h);
+
+}  // namespace torvel
