@@ -1,0 +1,96 @@
+#include "frame/command_table.h"
+
+#include "frame/placeholder.h"
+
+// Each family declares its handlers in its own header; a row names its
+// handler here.
+const CommandRow CommandTable[CommandCount] = {
+    {"C:lman", CommandNotAvailable},        //  0
+    {"C:-lman", CommandNotAvailable},       //  1
+    {"C:laymch", CommandNotAvailable},      //  2
+    {"C:laycur", CommandNotAvailable},      //  3
+    {"C:layiso", CommandNotAvailable},      //  4
+    {"C:layoff", CommandNotAvailable},      //  5
+    {"C:layfrz", CommandNotAvailable},      //  6
+    {"C:laylck", CommandNotAvailable},      //  7
+    {"C:layulk", CommandNotAvailable},      //  8
+    {"C:laymrg", CommandNotAvailable},      //  9
+    {"C:laydel", CommandNotAvailable},      // 10
+    {"C:layon", CommandNotAvailable},       // 11
+    {"C:laythw", CommandNotAvailable},      // 12
+    {"C:xlist", CommandNotAvailable},       // 13
+    {"C:-xlist", CommandNotAvailable},      // 14
+    {"C:ncopy", CommandNotAvailable},       // 15
+    {"C:btrim", CommandNotAvailable},       // 16
+    {"C:bextend", CommandNotAvailable},     // 17
+    {"C:gatte", CommandNotAvailable},       // 18
+    {"C:burst", CommandNotAvailable},       // 19
+    {"C:textfit", CommandNotAvailable},     // 20
+    {"C:txtexp", CommandNotAvailable},      // 21
+    {"C:getsel", CommandNotAvailable},      // 22
+    {"C:exp", CommandNotAvailable},         // 23
+    {"C:exc", CommandNotAvailable},         // 24
+    {"C:exw", CommandNotAvailable},         // 25
+    {"C:exf", CommandNotAvailable},         // 26
+    {"C:excp", CommandNotAvailable},        // 27
+    {"C:exwp", CommandNotAvailable},        // 28
+    {"C:revcloud", CommandNotAvailable},    // 29
+    {"C:xdata", CommandNotAvailable},       // 30
+    {"C:xdlist", CommandNotAvailable},      // 31
+    {"C:find", CommandNotAvailable},        // 32
+    {"C:Gallery", CommandNotAvailable},     // 33
+    {"C:test", CommandNotAvailable},        // 34
+    {"C:chent", CommandNotAvailable},       // 35
+    {"C:chents", CommandNotAvailable},      // 36
+    {"C:vb", CommandNotAvailable},          // 37
+    {"C:bv", CommandNotAvailable},          // 38
+    {"C:closelayer", CommandNotAvailable},  // 39
+    {"C:ac", CommandNotAvailable},          // 40
+    {"C:init", CommandNotAvailable},        // 41
+    {"C:ccc", CommandNotAvailable},         // 42
+    {"C:cd", CommandNotAvailable},          // 43
+    {"C:onlayer", CommandNotAvailable},     // 44
+    {"C:dc", CommandNotAvailable},          // 45
+    {"C:ddc", CommandNotAvailable},         // 46
+};
+
+sds_hinstance PluginResourceModule = nullptr;
+sds_hinstance DialogResourceModule = nullptr;
+sds_hinstance HostReportedInstance = nullptr;
+char AppName[AppNameSize] = {};
+char *InitArgs[2] = {AppName, nullptr};
+
+const char LinkErrorMessage[] = "\n出現錯誤: 不能連接到torvel - %d";
+
+short RegisterCommands() {
+    DialogResourceModule = HostReportedInstance;
+    for (int code = 0; code < CommandCount; ++code) {
+        if (sds_defun(CommandTable[code].name, static_cast<short>(code)) == 0) return RTERROR;
+    }
+    return 0;
+}
+
+short DispatchCommand() {
+    int code = sds_getfuncode();
+    if (code < 0 || code >= CommandCount) return -1;
+    CommandTable[code].handler();
+    return 0;
+}
+
+void HandleRequest(short request) {
+    if (request < 0) {
+        sds_printf(LinkErrorMessage, static_cast<int>(request));
+        sds_exit(-1);
+        return;
+    }
+    if (request == SDS_RQXLOAD) {
+        RegisterCommands();
+    } else if (request == SDS_RQSUBR) {
+        DispatchCommand();
+    }
+}
+
+void RequestLoop(int argc, char *argv[]) {
+    sds_init(argc, argv);
+    for (;;) HandleRequest(static_cast<short>(sds_link(SDS_RSRSLT)));
+}
