@@ -124,6 +124,8 @@ ObjectId Database::AddEntity(const std::string &type, GroupList groups, ObjectId
         obj->order = def->entities.size();
         def->entities.push_back(id);
     }
+    ++revision;
+    Changed(id);
     return id;
 }
 
@@ -136,7 +138,9 @@ void Database::SetGroups(ObjectId id, GroupList groups) {
     if (!obj) return;
     Touch(id);
     obj->groups = std::move(groups);
+    ++revision;
     if (obj->section == Section::TableRecord) ReindexRecord(id);
+    else Changed(id);
 }
 
 void Database::SetXData(ObjectId id, GroupList xdata) {
@@ -151,6 +155,9 @@ void Database::SetErased(ObjectId id, bool erased) {
     if (!obj) return;
     Touch(id);
     obj->erased = erased;
+    ++revision;
+    if (obj->section == Section::TableRecord) ReindexRecord(id);
+    Changed(id);
     // sub-entities (attributes, vertices, SEQEND) follow their parent
     if (obj->section == Section::Entity) {
         const BlockDef *def = Block(obj->block);
@@ -160,6 +167,7 @@ void Database::SetErased(ObjectId id, bool erased) {
             if (!sub || sub->owner != id) break;
             Touch(sub->id);
             sub->erased = erased;
+            Changed(sub->id);
         }
     }
 }
@@ -424,7 +432,9 @@ void Database::RestoreImage(const ObjectImage &image) {
         obj->xdata = image.before.xdata;
         obj->erased = image.before.erased;
     }
+    ++revision;
     if (obj->section == Section::TableRecord) ReindexRecord(obj->id);
+    else Changed(obj->id);
 }
 
 }  // namespace torvel

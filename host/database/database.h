@@ -135,6 +135,14 @@ public:
     // ---- undo
     UndoLog *undo = nullptr;
 
+    // Called after an entity's geometry or state may have changed (added,
+    // modified, erased, restored by undo): spatial indexes listen here.
+    std::vector<std::function<void(ObjectId)>> observers;
+    void Changed(ObjectId id) {
+        for (auto &f : observers) f(id);
+    }
+    uint64_t revision = 0;   // bumped by every change
+
     // Index of the block list that owns entity `id` (model/paper/other block).
     void RebuildOrder(ObjectId block);
 
