@@ -77,7 +77,12 @@ std::string Engineering(double value, int decimals) {
 // Splits |value| into whole units and a remainder in 1/denominator steps.
 void SplitFraction(double a, double denominator, double *whole, double *numerator) {
     double n = a * denominator;
-    n = (n < 9007199254740992.0) ? std::round(n) : std::floor(n);
+    if (!(n < 9007199254740992.0)) {  // no fraction is left at this size
+        *whole = std::floor(a);
+        *numerator = 0;
+        return;
+    }
+    n = std::round(n);
     *whole = std::floor(n / denominator);
     *numerator = n - *whole * denominator;
 }
