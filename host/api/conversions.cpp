@@ -356,8 +356,9 @@ bool ParseDistance(const std::string &text, int units, double *value) {
             double plain = 0;
             if (!ScanNumber(feet, &plain) || feet.pos != afterFirst) return false;
             result = plain * 12;
-            if (!c.Take('-')) c.SkipBlanks();
-            if (!c.AtEnd()) {
+            bool dash = c.Take('-');
+            if (!dash) c.SkipBlanks();
+            if (dash || !c.AtEnd()) {
                 double inches = 0;
                 if (!ScanInches(c, true, &inches)) return false;
                 result += inches;
