@@ -107,6 +107,7 @@ public:
     int currentFunction = -1;
     bool pluginDead = false;
     int refuseDefunAt = 0;                   // test hook: refuse the n-th sds_defun
+    int linkError = 0;                       // test hook: the next sds_link answers this
     int defunCalls = 0;
     std::string appName = "Tollex";
     void *pluginInstance = nullptr;
@@ -134,6 +135,8 @@ sds_resbuf *GroupsToList(const GroupList &groups, bool enamesForPointers);
 bool ListToGroups(const sds_resbuf *list, GroupList *out, std::string *error);
 char *DupString(const std::string &s);
 bool IsStringType(int restype);
+bool IsBinaryType(int restype);
+bool IsPointerCode(int code);
 int RestypeOfCode(int code);
 
 }  // namespace torvel

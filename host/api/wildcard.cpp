@@ -224,12 +224,6 @@ bool EqualNoCase(const std::string &a, const std::string &b) {
     return true;
 }
 
-std::string UpperAscii(const std::string &text) {
-    std::string out = text;
-    for (std::size_t pos = 0, len; (len = CharLengthAt(out, pos)) != 0; pos += len)
-        if (len == 1 && out[pos] >= 'a' && out[pos] <= 'z') out[pos] = static_cast<char>(out[pos] - 'a' + 'A');
-    return out;
-}
 
 bool WcMatch(const std::string &text, const std::string &pattern) {
     Pattern compiled = Compile(pattern);

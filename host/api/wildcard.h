@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <string>
 
+#include "database/group.h"  // UpperAscii
+
 namespace torvel {
 
 bool IsLeadByte(unsigned char byte);
@@ -22,9 +24,6 @@ std::size_t CharLengthAt(const std::string &text, std::size_t pos);
 // True when the two texts are equal without regard to case.
 bool EqualNoCase(const std::string &a, const std::string &b);
 
-// The text with its ASCII letters in upper case; double-byte characters are
-// left as they are.
-std::string UpperAscii(const std::string &text);
 
 // True when `text` matches `pattern`, compared without regard to case.
 //

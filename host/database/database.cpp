@@ -7,11 +7,6 @@
 
 namespace torvel {
 
-std::string UpperAscii(std::string s) {
-    for (char &c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
 
 std::string HandleToHex(uint64_t h) {
     char buf[32];

@@ -163,7 +163,6 @@ private:
     int anonymousCounter_ = 0;
 };
 
-std::string UpperAscii(std::string s);
 std::string HandleToHex(uint64_t h);
 bool HexToHandle(const std::string &hex, uint64_t *h);
 

@@ -42,6 +42,17 @@ ValueKind KindOfCode(int code) {
     return ValueKind::None;
 }
 
+std::string UpperAscii(std::string s) {
+    // a double-byte character (lead byte 0x81-0xFE) is stepped over whole:
+    // its trail byte may look like a lower-case letter
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = (unsigned char)s[i];
+        if (c >= 0x81 && c <= 0xFE && i + 1 < s.size()) { ++i; continue; }
+        if (c >= 'a' && c <= 'z') s[i] = char(c - 'a' + 'A');
+    }
+    return s;
+}
+
 bool IsPointCode(int code) {
     return (code >= 10 && code <= 18) || (code >= 110 && code <= 112) || code == 210 ||
            (code >= 1010 && code <= 1013);

@@ -51,6 +51,9 @@ struct Group {
 
 using GroupList = std::vector<Group>;
 
+// ASCII letters to upper case; other bytes (double-byte text) unchanged.
+std::string UpperAscii(std::string s);
+
 // First group with this code, or null.
 const Group *FindGroup(const GroupList &list, int code);
 Group *FindGroup(GroupList &list, int code);

@@ -3,7 +3,8 @@
 namespace torvel {
 
 void UndoLog::BeginStep(const std::string &name) {
-    if (depth_++ > 0) return;
+    // every host command is a step of its own, also inside a plug-in command
+    ++depth_;
     Entry e;
     e.kind = Kind::Step;
     e.name = name;
@@ -13,9 +14,12 @@ void UndoLog::BeginStep(const std::string &name) {
 
 void UndoLog::EndStep() {
     if (depth_ == 0) return;
-    if (--depth_ > 0) return;
+    --depth_;
     open_ = false;
-    // a step that changed nothing leaves no trace
+    DropEmptyStep();
+}
+
+void UndoLog::DropEmptyStep() {
     if (!entries_.empty() && entries_.back().kind == Kind::Step && entries_.back().images.empty() &&
         entries_.back().variables.empty())
         entries_.pop_back();
@@ -24,15 +28,12 @@ void UndoLog::EndStep() {
 UndoLog::Entry *UndoLog::Current() {
     if (!enabled_) return nullptr;
     if (!open_) {
-        // a change outside any command (a script's setvar, a loader) is a step of its own
+        // changes outside a host command (a plug-in's own) gather in a step
+        // that lasts until the next command, mark or group boundary
         Entry e;
         e.kind = Kind::Step;
-        e.name = "";
         entries_.push_back(std::move(e));
         open_ = true;
-        Entry *cur = &entries_.back();
-        if (depth_ == 0) open_ = false;  // closes right away: the next change opens another
-        return cur;
     }
     return &entries_.back();
 }
@@ -67,6 +68,7 @@ void UndoLog::RecordVariable(const std::string &name, const GroupList &before) {
 }
 
 void UndoLog::Mark() {
+    if (open_) DropEmptyStep();
     Entry e;
     e.kind = Kind::Mark;
     entries_.push_back(std::move(e));
@@ -74,6 +76,7 @@ void UndoLog::Mark() {
 }
 
 void UndoLog::BeginGroup() {
+    if (open_) DropEmptyStep();
     Entry e;
     e.kind = Kind::GroupBegin;
     entries_.push_back(std::move(e));
@@ -84,10 +87,15 @@ void UndoLog::BeginGroup() {
 void UndoLog::EndGroup() {
     if (groupDepth_ == 0) return;
     --groupDepth_;
+    DropEmptyStep();
+    open_ = false;
+    if (!entries_.empty() && entries_.back().kind == Kind::GroupBegin) {
+        entries_.pop_back();   // an empty group leaves nothing
+        return;
+    }
     Entry e;
     e.kind = Kind::GroupEnd;
     entries_.push_back(std::move(e));
-    open_ = false;
 }
 
 size_t UndoLog::StepCount() const {

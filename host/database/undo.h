@@ -55,12 +55,17 @@ private:
         std::unordered_set<std::string> seenVars;
     };
     Entry *Current();
+    void DropEmptyStep();
     template <class F> void Revert(Database &db, Entry &e, F restoreVar);
 
     std::vector<Entry> entries_;
     int depth_ = 0;
     bool open_ = false;       // a step entry is open at the back
     int groupDepth_ = 0;
+public:
+    int GroupDepth() const { return groupDepth_; }
+
+private:
     bool enabled_ = true;
 };
 
@@ -79,11 +84,14 @@ template <class F> int UndoLog::Undo(Database &db, int n, F restoreVar) {
         if (last.kind == Kind::Mark) { entries_.pop_back(); continue; }
         if (last.kind == Kind::GroupEnd) {
             entries_.pop_back();
-            while (!entries_.empty() && entries_.back().kind != Kind::GroupBegin) {
-                if (entries_.back().kind == Kind::Step) Revert(db, entries_.back(), restoreVar);
+            int nest = 1;
+            while (!entries_.empty() && nest > 0) {
+                Kind k = entries_.back().kind;
+                if (k == Kind::GroupEnd) ++nest;
+                else if (k == Kind::GroupBegin) --nest;
+                else if (k == Kind::Step) Revert(db, entries_.back(), restoreVar);
                 entries_.pop_back();
             }
-            if (!entries_.empty()) entries_.pop_back();
             ++done;
             continue;
         }

@@ -1,0 +1,633 @@
+// Entity and table functions of the API.
+#include <algorithm>
+#include <cstring>
+
+#include "api/host.h"
+#include "api/host_internal.h"
+#include "api/wildcard.h"
+#include "dxf/entity_schema.h"
+#include "geometry/geometry.h"
+
+using namespace torvel;
+
+namespace torvel {
+
+static const char *const kTableRecordTypes[] = {"LAYER", "LTYPE", "STYLE", "VIEW", "UCS",
+                                                "APPID", "DIMSTYLE", "VPORT", "BLOCK_RECORD"};
+
+bool IsTableRecordType(const std::string &type) {
+    std::string t = UpperAscii(type);
+    for (const char *n : kTableRecordTypes)
+        if (t == n) return true;
+    return false;
+}
+
+bool IsLayerLockedId(ObjectId entity) {
+    Database &db = Host::Get().Db();
+    const DbObject *o = db.Get(entity);
+    if (!o) return false;
+    ObjectId layer = db.FindRecord("LAYER", GroupString(o->groups, 8, "0"));
+    const DbObject *l = db.Get(layer);
+    return l && (GroupInt(l->groups, 70) & 4);
+}
+
+// Makes sure the layer named by group 8 exists, as hosts do for new objects.
+void EnsureLayer(const std::string &name) {
+    Database &db = Host::Get().Db();
+    if (name.empty() || db.FindRecord("LAYER", name)) return;
+    db.AddRecord("LAYER", DefaultRecordGroups("LAYER", name, &db));
+}
+
+// Extended data of the applications named in `apps` (wildcards allowed).
+static GroupList SelectXData(const GroupList &xdata, const sds_resbuf *apps) {
+    GroupList out;
+    bool take = false;
+    for (const Group &g : xdata) {
+        if (g.code == 1001) {
+            take = false;
+            for (const sds_resbuf *a = apps; a; a = a->rbnext)
+                if (IsStringType(a->restype) && a->resval.rstring && WcMatch(g.text, a->resval.rstring)) take = true;
+        }
+        if (take) out.push_back(g);
+    }
+    return out;
+}
+
+sds_resbuf *EntityList(ObjectId id, const sds_resbuf *apps) {
+    Host &h = Host::Get();
+    const DbObject *o = h.Db().Get(id);
+    if (!o || o->erased) return nullptr;
+    GroupList groups;
+    groups.reserve(o->groups.size() + 4);
+    Group self;
+    self.code = -1;
+    self.kind = ValueKind::Int32;
+    self.integer = id;
+    groups.push_back(self);
+    groups.push_back(Group::Str(0, o->type));
+    for (const Group &g : o->groups) groups.push_back(g);
+    if (apps) {
+        GroupList xd = SelectXData(o->xdata, apps);
+        if (!xd.empty()) {
+            Group marker;
+            marker.code = -3;
+            marker.kind = ValueKind::None;
+            groups.push_back(marker);
+            groups.insert(groups.end(), xd.begin(), xd.end());
+        }
+    }
+    return GroupsToList(groups, true);
+}
+
+// Splits a plug-in list into its object groups and its extended data.
+static void SplitXData(const GroupList &all, GroupList *groups, GroupList *xdata, bool *hasMarker) {
+    *hasMarker = false;
+    for (const Group &g : all) {
+        if (g.code == -3) { *hasMarker = true; continue; }
+        if (*hasMarker) xdata->push_back(g);
+        else groups->push_back(g);
+    }
+}
+
+// Replaces each application's data present in `incoming`; an application
+// given with no data is removed.
+static bool MergeXData(const GroupList &current, const GroupList &incoming, GroupList *out) {
+    Database &db = Host::Get().Db();
+    std::vector<std::pair<std::string, GroupList>> apps;
+    auto split = [](const GroupList &x, std::vector<std::pair<std::string, GroupList>> *v) {
+        for (const Group &g : x) {
+            if (g.code == 1001) v->push_back({g.text, {g}});
+            else if (!v->empty()) v->back().second.push_back(g);
+        }
+    };
+    split(current, &apps);
+    std::vector<std::pair<std::string, GroupList>> in;
+    if (!incoming.empty() && incoming.front().code != 1001) return false;
+    split(incoming, &in);
+    for (auto &app : in) {
+        if (!db.IsAppRegistered(app.first)) return false;
+        auto it = std::find_if(apps.begin(), apps.end(),
+                               [&](const auto &p) { return UpperAscii(p.first) == UpperAscii(app.first); });
+        if (it != apps.end()) it->second = app.second;
+        else apps.push_back(app);
+    }
+    out->clear();
+    for (auto &app : apps)
+        if (app.second.size() > 1) out->insert(out->end(), app.second.begin(), app.second.end());
+    return true;
+}
+
+long XDataSize(const GroupList &xdata) {
+    long size = 0;
+    for (const Group &g : xdata) {
+        size += 2;  // the group code
+        switch (g.kind) {
+        case ValueKind::String: size += long(g.text.size()) + 1; break;
+        case ValueKind::Handle: size += 8; break;
+        case ValueKind::Binary: size += long(g.text.size() / 2) + 1; break;
+        case ValueKind::Point: size += 24; break;
+        case ValueKind::Real: size += 8; break;
+        case ValueKind::Int16: size += 2; break;
+        case ValueKind::Int32:
+        case ValueKind::Int64: size += 4; break;
+        default: break;
+        }
+    }
+    return size;
+}
+
+const long kXDataLimit = 16383;
+
+// Pending block definition and complex entity of sds_entmake.
+struct PendingBlock {
+    bool open = false;
+    GroupList header;        // the BLOCK list
+    struct Item {
+        std::string type;
+        GroupList groups, xdata;
+    };
+    std::vector<Item> entities;
+};
+static PendingBlock pendingBlock;
+static ObjectId openComplex = 0;        // INSERT/POLYLINE waiting for SEQEND (outside a block)
+
+void ResetEntmakeState() {
+    pendingBlock = PendingBlock();
+    openComplex = 0;
+}
+
+// Fills the groups a new entity takes from the current settings.
+static void ApplyCurrentSettings(GroupList &g) {
+    Host &h = Host::Get();
+    if (!FindGroup(g, 8)) {
+        Group v;
+        h.GetVar("CLAYER", &v);
+        g.push_back(Group::Str(8, v.text));
+    }
+    if (!FindGroup(g, 62)) {
+        Group v;
+        h.GetVar("CECOLOR", &v);
+        std::string c = UpperAscii(v.text);
+        if (c == "BYBLOCK") g.push_back(Group::Int(62, 0));
+        else if (c != "BYLAYER" && !c.empty()) g.push_back(Group::Int(62, std::atoi(c.c_str())));
+    }
+    if (!FindGroup(g, 6)) {
+        Group v;
+        h.GetVar("CELTYPE", &v);
+        if (UpperAscii(v.text) != "BYLAYER" && !v.text.empty()) g.push_back(Group::Str(6, v.text));
+    }
+}
+
+// Groups every object of a type must have to be usable.
+static bool HasRequiredGroups(const std::string &type, const GroupList &g) {
+    auto has = [&](std::initializer_list<int> codes) {
+        for (int c : codes)
+            if (!FindGroup(g, c)) return false;
+        return true;
+    };
+    if (type == "LINE") return has({10, 11});
+    if (type == "CIRCLE") return has({10, 40});
+    if (type == "ARC") return has({10, 40, 50, 51});
+    if (type == "TEXT") return has({10, 1});
+    if (type == "ATTRIB" || type == "ATTDEF") return has({10, 1, 2});
+    if (type == "INSERT") return has({2, 10});
+    if (type == "POINT") return has({10});
+    if (type == "LWPOLYLINE") return has({10});
+    if (type == "ELLIPSE") return has({10, 11, 40});
+    if (type == "MTEXT") return has({10});
+    return true;
+}
+
+static int MakeRecord(const std::string &type, GroupList groups, const GroupList &xdata) {
+    Database &db = Host::Get().Db();
+    std::string name = GroupString(groups, 2);
+    if (name.empty() || db.FindRecord(type, name)) return RTREJ;
+    CompleteRecordGroups(type, groups, &db);
+    ObjectId id = db.AddRecord(type, std::move(groups));
+    if (!xdata.empty()) db.Get(id)->xdata = xdata;
+    return RTNORM;
+}
+
+static int FinishBlock() {
+    Host &h = Host::Get();
+    Database &db = h.Db();
+    GroupList &hdr = pendingBlock.header;
+    std::string name = GroupString(hdr, 2);
+    int flags = int(GroupInt(hdr, 70));
+    bool anonymous = (flags & 1) || (!name.empty() && name[0] == '*');
+    if (anonymous) {
+        std::string prefix = "*U";
+        if (name.size() >= 2 && name[0] == '*') prefix = std::string("*") + char(std::toupper((unsigned char)name[1]));
+        if (prefix == "*") prefix = "*U";
+        name = db.NewAnonymousBlockName(prefix);
+        flags |= 1;
+    } else if (db.BlockByName(name)) {
+        // redefinition: the old definition's objects are replaced
+        ObjectId rec = db.BlockByName(name);
+        BlockDef *def = db.Block(rec);
+        for (ObjectId e : def->entities) db.SetErased(e, true);
+    }
+    const Group *base = FindGroup(hdr, 10);
+    std::array<double, 3> bp = base ? base->point : std::array<double, 3>{0, 0, 0};
+    ObjectId rec = db.BlockByName(name);
+    if (!rec) rec = db.CreateBlock(name, flags, bp);
+    ObjectId parent = 0;
+    for (auto &e : pendingBlock.entities) {
+        const std::string &t = e.type;
+        bool sub = (t == "ATTRIB" || t == "VERTEX" || t == "SEQEND") && parent;
+        ObjectId id = db.AddEntity(t, e.groups, rec, sub ? parent : 0);
+        if (!e.xdata.empty()) db.Get(id)->xdata = e.xdata;
+        if (t == "INSERT" || t == "POLYLINE") parent = id;
+        if (t == "SEQEND" || !sub) {
+            if (t != "INSERT" && t != "POLYLINE") parent = 0;
+        }
+    }
+    pendingBlock = PendingBlock();
+    if (anonymous) {
+        h.lastInput = name;
+        return RTKWORD;
+    }
+    return RTNORM;
+}
+
+}  // namespace torvel
+
+extern "C" {
+
+struct sds_resbuf *SDS_CALL sds_entget(const sds_name ent) {
+    return EntityList(Host::Get().IdOf(ent), nullptr);
+}
+
+struct sds_resbuf *SDS_CALL sds_entgetx(const sds_name ent, const struct sds_resbuf *apps) {
+    return EntityList(Host::Get().IdOf(ent), apps);
+}
+
+int SDS_CALL sds_entmod(const struct sds_resbuf *elist) {
+    Host &h = Host::Get();
+    Database &db = h.Db();
+    if (!elist || elist->restype != -1) return RTERROR;
+    ObjectId id = h.IdOf(elist->resval.rlname);
+    DbObject *o = db.Get(id);
+    if (!o || o->erased) return RTERROR;
+    GroupList all, groups, xdata;
+    std::string err;
+    if (!ListToGroups(elist->rbnext, &all, &err)) return RTERROR;
+    bool marker = false;
+    SplitXData(all, &groups, &xdata, &marker);
+    // the type cannot change; -1 and the handle are the host's
+    for (auto it = groups.begin(); it != groups.end();) {
+        if (it->code == 0) {
+            if (UpperAscii(it->text) != o->type) return RTERROR;
+            it = groups.erase(it);
+        } else if (it->code == -1 || it->code == 5 || it->code == 105) {
+            it = groups.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (o->section == Section::Entity && IsLayerLockedId(id)) return RTREJ;
+    GroupList mergedX = o->xdata;
+    if (marker && !MergeXData(o->xdata, xdata, &mergedX)) return RTERROR;
+    if (XDataSize(mergedX) > kXDataLimit) return RTERROR;
+    // keep the host's own groups: handle and owner
+    GroupList result;
+    for (const Group &g : o->groups)
+        if (g.code == 5 || g.code == 105) result.push_back(g);
+    bool ownerKept = false;
+    for (const Group &g : groups) {
+        if (g.code == 330 && !ownerKept) {
+            const Group *own = FindGroup(o->groups, 330);
+            result.push_back(own ? *own : g);
+            ownerKept = true;
+            continue;
+        }
+        result.push_back(g);
+    }
+    if (!ownerKept)
+        if (const Group *own = FindGroup(o->groups, 330)) result.insert(result.begin() + 1, *own);
+    if (o->section == Section::Entity) {
+        if (const Group *lay = FindGroup(result, 8)) EnsureLayer(lay->text);
+        NormalizeEntity(o->type, result);
+    } else if (o->section == Section::TableRecord) {
+        std::string newName = GroupString(result, 2);
+        ObjectId other = db.FindRecord(o->type, newName);
+        if (newName.empty() || (other && other != id)) return RTERROR;
+    }
+    db.SetGroups(id, std::move(result));
+    if (marker) db.SetXData(id, std::move(mergedX));
+    return RTNORM;
+}
+
+int SDS_CALL sds_entupd(const sds_name ent) {
+    Host &h = Host::Get();
+    const DbObject *o = h.Db().Get(h.IdOf(ent));
+    return (o && !o->erased) ? RTNORM : RTERROR;
+}
+
+int SDS_CALL sds_entmake(const struct sds_resbuf *elist) {
+    Host &h = Host::Get();
+    Database &db = h.Db();
+    GroupList all, groups, xdata;
+    std::string err;
+    if (!elist || !ListToGroups(elist, &all, &err)) return RTERROR;
+    bool marker = false;
+    SplitXData(all, &groups, &xdata, &marker);
+    std::string type;
+    GroupList body;
+    for (const Group &g : groups) {
+        if (g.code == 0 && type.empty()) type = UpperAscii(g.text);
+        else if (g.code != -1 && g.code != 5 && g.code != 105 && g.code != 330) body.push_back(g);
+    }
+    if (type.empty()) return RTERROR;
+    for (const Group &x : xdata)
+        if (x.code == 1001 && !db.IsAppRegistered(x.text)) return RTERROR;
+    if (!xdata.empty() && xdata.front().code != 1001) return RTERROR;
+    if (XDataSize(xdata) > kXDataLimit) return RTERROR;
+
+    if (IsTableRecordType(type)) return MakeRecord(type, std::move(body), xdata);
+
+    if (type == "BLOCK") {
+        if (pendingBlock.open) return RTREJ;
+        if (GroupString(body, 2).empty() && !(GroupInt(body, 70) & 1)) return RTREJ;
+        pendingBlock = PendingBlock();
+        pendingBlock.open = true;
+        pendingBlock.header = body;
+        return RTNORM;
+    }
+    if (type == "ENDBLK") {
+        if (!pendingBlock.open) return RTREJ;
+        return FinishBlock();
+    }
+    if (!HasRequiredGroups(type, body)) return RTREJ;
+    if (pendingBlock.open) {
+        // objects of a block definition: layer "0" unless given
+        if (!FindGroup(body, 8)) body.push_back(Group::Str(8, "0"));
+        EnsureLayer(GroupString(body, 8));
+        NormalizeEntity(type, body);
+        pendingBlock.entities.push_back({type, body, xdata});
+        return RTNORM;
+    }
+    ApplyCurrentSettings(body);
+    EnsureLayer(GroupString(body, 8));
+    if (type == "INSERT" && !db.BlockByName(GroupString(body, 2))) return RTREJ;
+    NormalizeEntity(type, body);
+    ObjectId space = GroupInt(body, 67) == 1 ? db.PaperSpace() : db.ModelSpace();
+    ObjectId id;
+    if ((type == "ATTRIB" || type == "VERTEX") && openComplex) {
+        const DbObject *parent = db.Get(openComplex);
+        id = db.AddEntity(type, std::move(body), parent->block, openComplex);
+    } else if (type == "SEQEND") {
+        if (!openComplex) return RTREJ;
+        const DbObject *parent = db.Get(openComplex);
+        id = db.AddEntity(type, std::move(body), parent->block, openComplex);
+        openComplex = 0;
+    } else if (type == "ATTRIB" || type == "VERTEX") {
+        return RTREJ;
+    } else {
+        id = db.AddEntity(type, std::move(body), space);
+        if (type == "POLYLINE" || (type == "INSERT" && GroupInt(db.Get(id)->groups, 66) == 1)) openComplex = id;
+    }
+    if (!xdata.empty()) db.Get(id)->xdata = xdata;
+    return RTNORM;
+}
+
+int SDS_CALL sds_entdel(const sds_name ent) {
+    Host &h = Host::Get();
+    Database &db = h.Db();
+    ObjectId id = h.IdOf(ent);
+    DbObject *o = db.Get(id);
+    if (!o || o->section != Section::Entity) return RTERROR;
+    if (o->owner != o->block) return RTERROR;   // attributes and vertices go with their parent
+    if (IsLayerLockedId(id)) return RTERROR;
+    db.SetErased(id, !o->erased);
+    return RTNORM;
+}
+
+int SDS_CALL sds_entnext(const sds_name ent, sds_name next) {
+    Host &h = Host::Get();
+    ObjectId n;
+    if (!ent || (ent[0] == 0 && ent[1] == 0)) n = h.Db().FirstEntity();
+    else {
+        ObjectId id = h.IdOf(ent);
+        if (!id) return RTERROR;
+        const DbObject *o = h.Db().Get(id);
+        if (o->section == Section::BlockHeader) {
+            // from a block's header entity into its definition
+            const BlockDef *def = h.Db().Block(o->owner);
+            n = 0;
+            if (def)
+                for (ObjectId e : def->entities)
+                    if (!h.Db().Get(e)->erased) { n = e; break; }
+        } else {
+            n = h.Db().NextEntity(id);
+        }
+    }
+    if (!n) return RTERROR;
+    h.NameOf(n, next);
+    return RTNORM;
+}
+
+int SDS_CALL sds_entlast(sds_name last) {
+    Host &h = Host::Get();
+    ObjectId id = h.Db().LastEntity();
+    if (!id) return RTERROR;
+    h.NameOf(id, last);
+    return RTNORM;
+}
+
+int SDS_CALL sds_handent(const char *handle, sds_name ent) {
+    Host &h = Host::Get();
+    uint64_t v = 0;
+    if (!handle || !HexToHandle(handle, &v)) return RTERROR;
+    ObjectId id = h.Db().ByHandle(v);
+    const DbObject *o = h.Db().Get(id);
+    if (!o) return RTERROR;
+    h.NameOf(id, ent);
+    return RTNORM;
+}
+
+int SDS_CALL sds_EntType(const sds_name ent) {
+    static const std::pair<const char *, int> codes[] = {
+        {"3DFACE", SDS_ET_3DFACE}, {"3DSOLID", SDS_ET_3DSOLID}, {"ARC", SDS_ET_ARC},
+        {"ATTDEF", SDS_ET_ATTDEF}, {"ATTRIB", SDS_ET_ATTRIB}, {"BODY", SDS_ET_BODY},
+        {"CIRCLE", SDS_ET_CIRCLE}, {"DIMENSION", SDS_ET_DIMENSION}, {"ELLIPSE", SDS_ET_ELLIPSE},
+        {"HATCH", SDS_ET_HATCH}, {"INSERT", SDS_ET_INSERT}, {"LEADER", SDS_ET_LEADER},
+        {"LINE", SDS_ET_LINE}, {"MTEXT", SDS_ET_MTEXT}, {"POINT", SDS_ET_POINT},
+        {"POLYLINE", SDS_ET_POLYLINE}, {"RAY", SDS_ET_RAY}, {"REGION", SDS_ET_REGION},
+        {"SEQEND", SDS_ET_SEQEND}, {"SHAPE", SDS_ET_SHAPE}, {"SOLID", SDS_ET_SOLID},
+        {"SPLINE", SDS_ET_SPLINE}, {"TEXT", SDS_ET_TEXT}, {"TOLERANCE", SDS_ET_TOLERANCE},
+        {"TRACE", SDS_ET_TRACE}, {"VERTEX", SDS_ET_VERTEX}, {"VIEWPORT", SDS_ET_VIEWPORT},
+        {"XLINE", SDS_ET_XLINE}, {"IMAGE", SDS_ET_IMAGE}, {"WIPEOUT", SDS_ET_WIPEOUT},
+        {"MLINE", SDS_ET_MLINE}, {"LWPOLYLINE", SDS_ET_LWPOLYLINE}};
+    Host &h = Host::Get();
+    const DbObject *o = h.Db().Get(h.IdOf(ent));
+    if (!o) return RTERROR;
+    for (auto &c : codes)
+        if (o->type == c.first) return c.second;
+    return -1;
+}
+
+int SDS_CALL sds_getentext(const sds_name ent, sds_point lower, sds_point upper) {
+    Host &h = Host::Get();
+    ObjectId id = h.IdOf(ent);
+    Extents e;
+    if (!id || !EntityExtents(h.Db(), id, &e) || !e.valid) return RTERROR;
+    for (int i = 0; i < 3; ++i) {
+        lower[i] = e.min[i];
+        upper[i] = e.max[i];
+    }
+    return RTNORM;
+}
+
+// The short form of a table record, as table searches return it.
+static sds_resbuf *RecordList(ObjectId id) {
+    Host &h = Host::Get();
+    Database &db = h.Db();
+    const DbObject *o = db.Get(id);
+    if (!o || o->erased) return nullptr;
+    GroupList g;
+    if (o->type == "BLOCK_RECORD") {
+        const BlockDef *def = db.Block(id);
+        const DbObject *begin = def ? db.Get(def->begin) : nullptr;
+        g.push_back(Group::Str(0, "BLOCK"));
+        g.push_back(Group::Str(2, GroupString(o->groups, 2)));
+        int flags = begin ? int(GroupInt(begin->groups, 70)) : 0;
+        g.push_back(Group::Int(70, flags));
+        const Group *base = begin ? FindGroup(begin->groups, 10) : nullptr;
+        g.push_back(base ? *base : Group::Pt(10, 0, 0, 0));
+        if (begin && !GroupString(begin->groups, 1).empty()) g.push_back(Group::Str(1, GroupString(begin->groups, 1)));
+        ObjectId first = 0;
+        if (def)
+            for (ObjectId e : def->entities)
+                if (!db.Get(e)->erased) { first = e; break; }
+        Group f;
+        f.code = -2;
+        f.kind = ValueKind::Int32;
+        f.integer = first;
+        g.push_back(f);
+        return GroupsToList(g, true);
+    }
+    g.push_back(Group::Str(0, o->type));
+    bool inReactors = false;
+    for (const Group &x : o->groups) {
+        if (x.code == 102) { inReactors = !inReactors; continue; }
+        if (inReactors || x.code == 5 || x.code == 105 || x.code == 100 || x.code == 330 || x.code == 360) continue;
+        g.push_back(x);
+    }
+    return GroupsToList(g, true);
+}
+
+static std::string TableKey(const char *table) {
+    std::string t = UpperAscii(table ? table : "");
+    if (t == "BLOCK") t = "BLOCK_RECORD";
+    return t;
+}
+
+struct TableCursor {
+    std::map<std::string, size_t> next;
+};
+static TableCursor cursors;
+
+static bool IsHiddenBlockRecord(const Database &db, ObjectId id) {
+    // the layout blocks are not blocks a user sees in the table
+    std::string name = UpperAscii(db.RecordName(id));
+    return name.rfind("*MODEL_SPACE", 0) == 0 || name.rfind("*PAPER_SPACE", 0) == 0;
+}
+
+struct sds_resbuf *SDS_CALL sds_tblsearch(const char *table, const char *name, int setnext) {
+    Host &h = Host::Get();
+    Database &db = h.Db();
+    std::string key = TableKey(table);
+    if (!name) return nullptr;
+    ObjectId id = db.FindRecord(key, name);
+    const DbObject *o = db.Get(id);
+    if (!o || o->erased) return nullptr;
+    if (key == "BLOCK_RECORD" && IsHiddenBlockRecord(db, id)) return nullptr;
+    if (setnext) {
+        const SymbolTable *t = db.Table(key);
+        auto it = std::find(t->records.begin(), t->records.end(), id);
+        cursors.next[key] = size_t(it - t->records.begin()) + 1;
+    }
+    return RecordList(id);
+}
+
+struct sds_resbuf *SDS_CALL sds_tblnext(const char *table, int first) {
+    Host &h = Host::Get();
+    Database &db = h.Db();
+    std::string key = TableKey(table);
+    const SymbolTable *t = db.Table(key);
+    if (!t) return nullptr;
+    size_t &pos = cursors.next[key];
+    if (first) pos = 0;
+    while (pos < t->records.size()) {
+        ObjectId id = t->records[pos++];
+        const DbObject *o = db.Get(id);
+        if (!o || o->erased) continue;
+        if (key == "BLOCK_RECORD" && IsHiddenBlockRecord(db, id)) continue;
+        return RecordList(id);
+    }
+    return nullptr;
+}
+
+int SDS_CALL sds_tblobjname(const char *table, const char *name, sds_name result) {
+    Host &h = Host::Get();
+    Database &db = h.Db();
+    std::string key = TableKey(table);
+    if (!name) return RTERROR;
+    ObjectId id = db.FindRecord(key, name);
+    const DbObject *o = db.Get(id);
+    if (!o || o->erased) return RTERROR;
+    if (key == "BLOCK_RECORD" && UpperAscii(table) == "BLOCK") {
+        // the block's header entity stands for the block
+        const BlockDef *def = db.Block(id);
+        if (def && def->begin) id = def->begin;
+    }
+    h.NameOf(id, result);
+    return RTNORM;
+}
+
+int SDS_CALL sds_regapp(const char *application) {
+    Database &db = Host::Get().Db();
+    if (!application || !*application || std::strlen(application) > 255) return RTERROR;
+    for (const char *p = application; *p; ++p)
+        if (std::strchr("<>/\\\":;?*|,=`", *p)) return RTERROR;
+    if (db.IsAppRegistered(application)) return RTERROR;   // already there
+    db.RegisterApp(application);
+    return RTNORM;
+}
+
+int SDS_CALL sds_xdroom(const sds_name ent, long *room) {
+    Host &h = Host::Get();
+    const DbObject *o = h.Db().Get(h.IdOf(ent));
+    if (!o || !room) return RTERROR;
+    *room = kXDataLimit - XDataSize(o->xdata);
+    return RTNORM;
+}
+
+int SDS_CALL sds_xdsize(const struct sds_resbuf *xdata, long *size) {
+    if (!size) return RTERROR;
+    GroupList g;
+    std::string err;
+    if (!ListToGroups(xdata, &g, &err)) return RTERROR;
+    GroupList data;
+    for (const Group &x : g)
+        if (x.code != -3) data.push_back(x);
+    if (!data.empty() && data.front().code != 1001) return RTERROR;
+    *size = XDataSize(data);
+    return RTNORM;
+}
+
+int SDS_CALL sds_textbox(const struct sds_resbuf *elist, sds_point lower, sds_point upper) {
+    GroupList g;
+    std::string err;
+    if (!elist || !ListToGroups(elist, &g, &err)) return RTERROR;
+    double ll[3], ur[3];
+    if (!TextBox(g, ll, ur)) return RTERROR;
+    for (int i = 0; i < 3; ++i) {
+        lower[i] = ll[i];
+        upper[i] = ur[i];
+    }
+    return RTNORM;
+}
+
+}  // extern "C"

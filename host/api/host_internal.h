@@ -1,0 +1,39 @@
+// Helpers shared by the API's source files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "api/host.h"
+
+namespace torvel {
+
+bool IsTableRecordType(const std::string &type);
+bool IsLayerLockedId(ObjectId entity);
+void EnsureLayer(const std::string &name);
+sds_resbuf *EntityList(ObjectId id, const sds_resbuf *apps);
+long XDataSize(const GroupList &xdata);
+void ResetEntmakeState();
+
+// Input: one answer from the command line (queued host answers first).
+// Returns false at the end of input.
+bool ReadAnswer(const std::string &prompt, std::string *answer);
+// Parses "x,y[,z]" or "@dx,dy[,dz]" (relative to the last point).
+bool ParsePoint(const std::string &text, double out[3]);
+bool IsCancel(const std::string &text);
+// Folders searched by sds_findfile after the drawing's own.
+std::vector<std::string> &SearchPath();
+// The pick aperture in drawing units.
+double PickAperture();
+
+// Interactive object selection at the host's "Select objects:" prompt.
+// Returns RTNORM with members, RTNONE when nothing was chosen, RTCAN.
+int SelectObjectsInteractively(std::vector<ObjectId> *chosen, bool single);
+
+// Entities of the current space (model unless TILEMODE is 0).
+ObjectId CurrentSpace();
+
+// After a selection: the host's previous set, less objects on locked layers.
+void RememberPrevious(const std::vector<ObjectId> &members);
+
+}  // namespace torvel

@@ -1,0 +1,615 @@
+// Prompts and answers on the command line.
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "api/conversions.h"
+#include "api/host.h"
+#include "api/host_internal.h"
+#include "api/keywords.h"
+#include "geometry/geometry.h"
+
+using namespace torvel;
+
+namespace torvel {
+
+static const int kErrnoMissedPick = 7;
+static const int kErrnoNullInput = 52;
+
+bool IsCancel(const std::string &text) { return text == "^C" || text == "^c"; }
+
+static std::string Trim(const std::string &s) {
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
+    return s.substr(a, b - a);
+}
+
+bool ReadAnswer(const std::string &prompt, std::string *answer) {
+    Host &h = Host::Get();
+    if (!prompt.empty()) h.Print(prompt);
+    if (!h.pendingInput.empty()) {
+        *answer = h.pendingInput.front();
+        h.pendingInput.pop_front();
+        if (h.io) h.io->Echo(*answer);
+        return true;
+    }
+    if (!h.io) return false;
+    std::string line;
+    if (!h.io->ReadLine(&line)) return false;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (h.io) h.io->Echo(line);
+    *answer = line;
+    return true;
+}
+
+static bool ParseNumber(const std::string &s, double *v) {
+    if (s.empty()) return false;
+    char *end = nullptr;
+    double x = std::strtod(s.c_str(), &end);
+    if (end == s.c_str() || *end || !std::isfinite(x)) return false;
+    *v = x;
+    return true;
+}
+
+bool ParsePoint(const std::string &input, double out[3]) {
+    std::string text = Trim(input);
+    bool relative = !text.empty() && text[0] == '@';
+    if (relative) text.erase(0, 1);
+    double v[3] = {0, 0, 0};
+    int n = 0;
+    size_t start = 0;
+    for (;;) {
+        size_t comma = text.find(',', start);
+        std::string part = Trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (n >= 3) return false;
+        if (relative && part.empty() && n == 0 && comma == std::string::npos) { break; }
+        double x;
+        if (!ParseNumber(part, &x)) {
+            // distances in the current units ("1'-2\"")
+            Group lu;
+            Host::Get().GetVar("LUNITS", &lu);
+            if (!ParseDistance(part, int(lu.integer), &x)) return false;
+        }
+        v[n++] = x;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (!relative && n < 2) return false;
+    if (relative && n == 1) return false;
+    const auto &last = Host::Get().lastPoint;
+    for (int i = 0; i < 3; ++i) out[i] = relative ? last[i] + v[i] : v[i];
+    return true;
+}
+
+double PickAperture() {
+    Host &h = Host::Get();
+    Group box, size;
+    h.GetVar("PICKBOX", &box);
+    h.GetVar("VIEWSIZE", &size);
+    // the view is taken to be 600 pixels high
+    double ap = double(box.integer) * size.real / 600.0;
+    return ap > 0 ? ap : 1e-6;
+}
+
+// The rules of the last sds_initget apply to the next input call only.
+static InputRules TakeRules() {
+    Host &h = Host::Get();
+    InputRules r = MakeInputRules(h.initget.active ? h.initget.bits : 0, h.initget.active ? h.initget.keywords : "");
+    h.initget = Host::InitGet();
+    return r;
+}
+
+static void CopyOut(const std::string &s, char *result) {
+    if (!result) return;
+    size_t n = s.size() < SDS_MAX_STRING - 1 ? s.size() : SDS_MAX_STRING - 1;
+    std::memcpy(result, s.data(), n);
+    result[n] = 0;
+}
+
+// A keyword answer: stored for sds_getinput.
+static bool TryKeyword(const InputRules &rules, const std::string &answer) {
+    if (rules.keywords.words.empty() && !(rules.bits & kInputArbitrary)) return false;
+    auto kw = MatchKeyword(rules, answer);
+    if (kw) {
+        Host::Get().lastInput = *kw;
+        return true;
+    }
+    if (rules.bits & kInputArbitrary) {
+        Host::Get().lastInput = answer;
+        return true;
+    }
+    return false;
+}
+
+static void Complain(const char *message) { Host::Get().Print(message); }
+
+enum class Want { Int, Real, Dist, Point, Corner };
+
+// The common loop of the numeric and point prompts.
+static int GetValue(Want want, const double *base, const char *prompt, double *out) {
+    InputRules rules = TakeRules();
+    std::string p = prompt ? prompt : "";
+    for (;;) {
+        std::string answer;
+        if (!ReadAnswer(p, &answer)) return RTCAN;
+        p = "\n" + std::string(prompt ? prompt : "");
+        std::string a = Trim(answer);
+        if (IsCancel(a)) return RTCAN;
+        if (a.empty()) {
+            if (CheckNullInput(rules) != InputProblem::None) {
+                Complain("\nA value is required.");
+                continue;
+            }
+            return RTNONE;
+        }
+        double pt[3];
+        if (want == Want::Point || want == Want::Corner) {
+            if (ParsePoint(a, pt)) {
+                for (int i = 0; i < 3; ++i) out[i] = pt[i];
+                Host::Get().lastPoint = {pt[0], pt[1], pt[2]};
+                return RTNORM;
+            }
+        } else {
+            double v;
+            bool ok = false;
+            if (want == Want::Int) {
+                char *end = nullptr;
+                long n = std::strtol(a.c_str(), &end, 10);
+                ok = end != a.c_str() && !*end && n >= -32768 && n <= 32767;
+                v = double(n);
+                if (!ok && !TryKeyword(rules, a)) {
+                    Complain("\nRequires an integer value.");
+                    continue;
+                }
+            } else {
+                ok = ParseNumber(a, &v);
+                if (!ok && want == Want::Dist) {
+                    Group lu;
+                    Host::Get().GetVar("LUNITS", &lu);
+                    ok = ParseDistance(a, int(lu.integer), &v);
+                    if (!ok && ParsePoint(a, pt)) {
+                        if (base) {
+                            double dx = pt[0] - base[0], dy = pt[1] - base[1], dz = pt[2] - base[2];
+                            v = std::sqrt(dx * dx + dy * dy + dz * dz);
+                            ok = true;
+                        } else {
+                            // a first point: the distance runs to a second one
+                            std::string second;
+                            if (!ReadAnswer("\nSpecify second point: ", &second) || IsCancel(Trim(second))) return RTCAN;
+                            double q[3];
+                            if (ParsePoint(second, q)) {
+                                double dx = q[0] - pt[0], dy = q[1] - pt[1], dz = q[2] - pt[2];
+                                v = std::sqrt(dx * dx + dy * dy + dz * dz);
+                                ok = true;
+                            }
+                        }
+                    }
+                }
+            }
+            if (ok) {
+                InputProblem prob = CheckNumber(rules, v);
+                if (prob != InputProblem::None) {
+                    Complain(("\n" + InputProblemMessage(prob)).c_str());
+                    continue;
+                }
+                *out = v;
+                return RTNORM;
+            }
+        }
+        if (TryKeyword(rules, a)) return RTKWORD;
+        if (want == Want::Point || want == Want::Corner) Complain("\nInvalid point.");
+        else if (want == Want::Int) Complain("\nRequires an integer value.");
+        else Complain("\nRequires numeric value.");
+    }
+}
+
+// The objects chosen at the "Select objects:" prompt.
+int SelectObjectsInteractively(std::vector<ObjectId> *chosen, bool single) {
+    Host &h = Host::Get();
+    Database &db = h.Db();
+    ObjectId space = CurrentSpace();
+    SelectionSet set;
+    bool removing = false;
+    auto addAll = [&](const std::vector<ObjectId> &ids) {
+        int n = 0;
+        for (ObjectId id : ids) {
+            if (removing) n += set.Remove(id);
+            else n += set.Add(id);
+        }
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%d found", int(ids.size()));
+        h.Print(buf);
+        (void)n;
+    };
+    auto readPoint = [&](const char *prompt, double p[3]) -> int {
+        for (;;) {
+            std::string a;
+            if (!ReadAnswer(prompt, &a)) return RTCAN;
+            a = Trim(a);
+            if (IsCancel(a)) return RTCAN;
+            if (a.empty()) return RTNONE;
+            if (ParsePoint(a, p)) return RTNORM;
+            h.Print("\nInvalid point.");
+        }
+    };
+    for (;;) {
+        std::string a;
+        if (!ReadAnswer(removing ? "\nRemove objects: " : "\nSelect objects: ", &a)) return RTCAN;
+        a = Trim(a);
+        if (IsCancel(a)) return RTCAN;
+        if (a.empty()) break;
+        std::string u = UpperAscii(a);
+        double p[3], q[3];
+        if (ParsePoint(a, p)) {
+            ObjectId id = PickEntity(db, space, p, PickAperture());
+            if (id) addAll({id});
+            else h.Print("\n0 found");
+            if (single && set.Size()) break;
+            continue;
+        }
+        if (u == "W" || u == "C" || u == "WINDOW" || u == "CROSSING") {
+            int r = readPoint("\nFirst corner: ", p);
+            if (r == RTCAN) return RTCAN;
+            if (r != RTNORM) continue;
+            r = readPoint("\nOther corner: ", q);
+            if (r == RTCAN) return RTCAN;
+            if (r != RTNORM) continue;
+            addAll(SelectWindow(db, space, p, q, u[0] == 'C'));
+        } else if (u == "F" || u == "WP" || u == "CP" || u == "FENCE" || u == "WPOLYGON" || u == "CPOLYGON") {
+            std::vector<std::array<double, 3>> pts;
+            for (;;) {
+                int r = readPoint(pts.empty() ? "\nFirst point: " : "\nSpecify endpoint of line or [Undo]: ", p);
+                if (r == RTCAN) return RTCAN;
+                if (r != RTNORM) break;
+                pts.push_back({p[0], p[1], p[2]});
+            }
+            if (u[0] == 'F' && pts.size() >= 2) addAll(SelectFence(db, space, pts));
+            else if (u[0] != 'F' && pts.size() >= 3) addAll(SelectPolygon(db, space, pts, u[0] == 'C'));
+        } else if (u == "ALL") {
+            std::vector<ObjectId> all;
+            db.ForEachSpaceEntity([&](const DbObject &o) { all.push_back(o.id); });
+            addAll(all);
+        } else if (u == "P" || u == "PREVIOUS") {
+            addAll(h.previousSelection);
+        } else if (u == "L" || u == "LAST") {
+            if (ObjectId id = db.LastEntity()) addAll({id});
+        } else if (u == "R" || u == "REMOVE") {
+            removing = true;
+        } else if (u == "A" || u == "ADD") {
+            removing = false;
+        } else {
+            h.Print("\nExpects a point or Window/Crossing/Fence/WPolygon/CPolygon/ALL/Previous/Last/Add/Remove");
+        }
+        if (single && set.Size()) break;
+    }
+    *chosen = set.Members();
+    return chosen->empty() ? RTNONE : RTNORM;
+}
+
+static int PickAt(const char *prompt, const char *fallback, double pick[3], InputRules &rules, bool *keyword) {
+    Host &h = Host::Get();
+    *keyword = false;
+    std::string answer;
+    if (!ReadAnswer(prompt ? prompt : fallback, &answer)) return RTCAN;
+    std::string a = Trim(answer);
+    if (IsCancel(a)) return RTCAN;
+    if (a.empty()) {
+        h.SetErrno(kErrnoNullInput);
+        return RTERROR;
+    }
+    if (ParsePoint(a, pick)) {
+        h.lastPoint = {pick[0], pick[1], pick[2]};
+        return RTNORM;
+    }
+    if (TryKeyword(rules, a)) {
+        *keyword = true;
+        return RTKWORD;
+    }
+    h.Print("\nInvalid point.");
+    h.SetErrno(kErrnoMissedPick);
+    return RTERROR;
+}
+
+}  // namespace torvel
+
+extern "C" {
+
+int SDS_CALL sds_initget(int bits, const char *keywords) {
+    Host &h = Host::Get();
+    h.initget.bits = bits;
+    h.initget.keywords = keywords ? keywords : "";
+    h.initget.active = true;
+    return RTNORM;
+}
+
+int SDS_CALL sds_getkword(const char *prompt, char *result) {
+    InputRules rules = TakeRules();
+    std::string p = prompt ? prompt : "";
+    for (;;) {
+        std::string answer;
+        if (!ReadAnswer(p, &answer)) return RTCAN;
+        p = "\n" + std::string(prompt ? prompt : "");
+        std::string a = Trim(answer);
+        if (IsCancel(a)) return RTCAN;
+        if (a.empty()) {
+            if (CheckNullInput(rules) != InputProblem::None) continue;
+            if (result) result[0] = 0;
+            return RTNONE;
+        }
+        auto kw = MatchKeywordOrText(rules, a);
+        if (kw) {
+            CopyOut(*kw, result);
+            Host::Get().lastInput = *kw;
+            return RTNORM;
+        }
+        Complain("\nInvalid option keyword.");
+    }
+}
+
+int SDS_CALL sds_getinput(char *result) {
+    CopyOut(Host::Get().lastInput, result);
+    return RTNORM;
+}
+
+int SDS_CALL sds_getstring(int spaces, const char *prompt, char *result) {
+    TakeRules();
+    std::string answer;
+    if (!ReadAnswer(prompt ? prompt : "", &answer)) return RTCAN;
+    if (IsCancel(Trim(answer))) return RTCAN;
+    if (!spaces) {
+        // a space ends the answer as Enter would
+        size_t sp = answer.find(' ');
+        if (sp != std::string::npos) answer.resize(sp);
+    }
+    CopyOut(answer, result);
+    return RTNORM;
+}
+
+int SDS_CALL sds_getint(const char *prompt, int *result) {
+    double v = 0;
+    int r = GetValue(Want::Int, nullptr, prompt, &v);
+    if (r == RTNORM && result) *result = int(v);
+    return r;
+}
+
+int SDS_CALL sds_getreal(const char *prompt, sds_real *result) {
+    double v = 0;
+    int r = GetValue(Want::Real, nullptr, prompt, &v);
+    if (r == RTNORM && result) *result = v;
+    return r;
+}
+
+int SDS_CALL sds_getdist(const sds_point base, const char *prompt, sds_real *result) {
+    double v = 0;
+    int r = GetValue(Want::Dist, base, prompt, &v);
+    if (r == RTNORM && result) *result = v;
+    return r;
+}
+
+int SDS_CALL sds_getpoint(const sds_point base, const char *prompt, sds_point result) {
+    (void)base;
+    double p[3] = {0, 0, 0};
+    int r = GetValue(Want::Point, base, prompt, p);
+    if (r == RTNORM)
+        for (int i = 0; i < 3; ++i) result[i] = p[i];
+    return r;
+}
+
+int SDS_CALL sds_getcorner(const sds_point base, const char *prompt, sds_point result) {
+    double p[3] = {0, 0, 0};
+    int r = GetValue(Want::Corner, base, prompt, p);
+    if (r == RTNORM)
+        for (int i = 0; i < 3; ++i) result[i] = p[i];
+    return r;
+}
+
+int SDS_CALL sds_getlength(const sds_name ent, sds_real *length) {
+    Host &h = Host::Get();
+    ObjectId id = h.IdOf(ent);
+    double len = 0;
+    if (!id || !length || !CurveLength(h.Db(), id, &len)) return RTERROR;
+    *length = len;
+    return RTNORM;
+}
+
+int SDS_CALL sds_entsel(const char *prompt, sds_name ent, sds_point pick) {
+    Host &h = Host::Get();
+    InputRules rules = TakeRules();
+    double p[3];
+    bool kw = false;
+    int r = PickAt(prompt, "\nSelect object: ", p, rules, &kw);
+    if (r != RTNORM) return r;
+    ObjectId id = PickEntity(h.Db(), CurrentSpace(), p, PickAperture());
+    if (!id) {
+        h.SetErrno(kErrnoMissedPick);
+        return RTERROR;
+    }
+    h.NameOf(id, ent);
+    if (pick)
+        for (int i = 0; i < 3; ++i) pick[i] = p[i];
+    return RTNORM;
+}
+
+static int NestedPickAt(const double p[3], sds_name ent, sds_real matrix[4][4], struct sds_resbuf **containers) {
+    Host &h = Host::Get();
+    NestedPick np;
+    if (!PickNested(h.Db(), CurrentSpace(), p, PickAperture(), &np)) {
+        h.SetErrno(kErrnoMissedPick);
+        return RTERROR;
+    }
+    h.NameOf(np.entity, ent);
+    if (matrix)
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) matrix[i][j] = np.matrix[i][j];
+    if (containers) {
+        *containers = nullptr;
+        sds_resbuf *tail = nullptr;
+        for (ObjectId c : np.containers) {
+            sds_resbuf *rb = sds_newrb(RTENAME);
+            h.NameOf(c, rb->resval.rlname);
+            if (tail) tail->rbnext = rb;
+            else *containers = rb;
+            tail = rb;
+        }
+    }
+    return RTNORM;
+}
+
+int SDS_CALL sds_nentsel(const char *prompt, sds_name ent, sds_point pick, sds_point xform[4],
+                         struct sds_resbuf **containers) {
+    InputRules rules = TakeRules();
+    double p[3];
+    bool kw = false;
+    if (containers) *containers = nullptr;
+    int r = PickAt(prompt, "\nSelect object: ", p, rules, &kw);
+    if (r != RTNORM) return r;
+    sds_real m[4][4];
+    r = NestedPickAt(p, ent, m, containers);
+    if (r != RTNORM) return r;
+    if (pick)
+        for (int i = 0; i < 3; ++i) pick[i] = p[i];
+    if (xform) {
+        // four rows: the three axis columns and the translation, as points
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 3; ++col) xform[row][col] = m[col][row];
+    }
+    return RTNORM;
+}
+
+int SDS_CALL sds_nentselp(const char *prompt, sds_name ent, sds_point pick, int pickflag, sds_matrix xform,
+                          struct sds_resbuf **containers) {
+    Host &h = Host::Get();
+    if (containers) *containers = nullptr;
+    double p[3];
+    if (pickflag && pick) {
+        TakeRules();
+        for (int i = 0; i < 3; ++i) p[i] = pick[i];
+    } else {
+        InputRules rules = TakeRules();
+        bool kw = false;
+        int r = PickAt(prompt, "\nSelect object: ", p, rules, &kw);
+        if (r != RTNORM) return r;
+        if (pick)
+            for (int i = 0; i < 3; ++i) pick[i] = p[i];
+    }
+    (void)h;
+    return NestedPickAt(p, ent, xform, containers);
+}
+
+int SDS_CALL sds_grread(int track, int *type, struct sds_resbuf *result) {
+    // cursor input from the console: "move x,y", "pick x,y", "key N", "rbutton"
+    Host &h = Host::Get();
+    (void)track;
+    for (;;) {
+        std::string a;
+        if (!ReadAnswer("", &a)) return RTCAN;
+        a = Trim(a);
+        if (IsCancel(a)) return RTCAN;
+        std::string u = UpperAscii(a);
+        double p[3];
+        if (u.rfind("MOVE ", 0) == 0 && ParsePoint(a.substr(5), p)) {
+            *type = 5;
+            result->restype = RT3DPOINT;
+            for (int i = 0; i < 3; ++i) result->resval.rpoint[i] = p[i];
+            return RTNORM;
+        }
+        if ((u.rfind("PICK ", 0) == 0 && ParsePoint(a.substr(5), p)) || ParsePoint(a, p)) {
+            *type = 3;
+            result->restype = RT3DPOINT;
+            for (int i = 0; i < 3; ++i) result->resval.rpoint[i] = p[i];
+            h.lastPoint = {p[0], p[1], p[2]};
+            return RTNORM;
+        }
+        if (u.rfind("KEY ", 0) == 0) {
+            *type = 2;
+            result->restype = RTSHORT;
+            result->resval.rint = short(std::atoi(a.c_str() + 4));
+            return RTNORM;
+        }
+        if (u == "RBUTTON") {
+            *type = 25;
+            result->restype = RTSHORT;
+            result->resval.rint = 0;
+            return RTNORM;
+        }
+        if (a.empty()) {
+            *type = 2;
+            result->restype = RTSHORT;
+            result->resval.rint = 13;
+            return RTNORM;
+        }
+        h.Print("\nExpects move x,y / pick x,y / key N / rbutton");
+    }
+}
+
+int SDS_CALL sds_grdraw(const sds_point from, const sds_point to, int color, int highlight) {
+    Host &h = Host::Get();
+    if (!from || !to) return RTERROR;
+    h.tempVectors.push_back({{from[0], from[1], from[2]}, {to[0], to[1], to[2]}, color, highlight});
+    return RTNORM;
+}
+
+int SDS_CALL sds_draggen(const sds_name ss, const char *prompt, int cursor, sds_dragfunc callback,
+                         sds_point result) {
+    (void)cursor;
+    Host &h = Host::Get();
+    if (!h.Set(ss)) return RTERROR;
+    // the console has no live cursor: the typed point is the drag's end
+    double p[3];
+    int r = GetValue(Want::Point, nullptr, prompt, p);
+    if (r != RTNORM) return r;
+    if (callback) {
+        sds_matrix m;
+        sds_point pt = {p[0], p[1], p[2]};
+        callback(pt, m);
+    }
+    for (int i = 0; i < 3; ++i) result[i] = p[i];
+    return RTNORM;
+}
+
+int SDS_CALL sds_redraw(const sds_name ent, int mode) {
+    Host &h = Host::Get();
+    if (!ent || (ent[0] == 0 && ent[1] == 0)) {
+        if (mode == 0 || mode == 1) h.tempVectors.clear();
+        return RTNORM;
+    }
+    return h.IdOf(ent) ? RTNORM : RTERROR;
+}
+
+int SDS_CALL sds_prompt(const char *text) {
+    if (text) Host::Get().Print(text);
+    return RTNORM;
+}
+
+int SDS_CALL sds_printf(const char *format, ...) {
+    if (!format) return RTERROR;
+    va_list ap;
+    va_start(ap, format);
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n < 0) {
+        va_end(ap);
+        return RTERROR;
+    }
+    std::string s(size_t(n) + 1, '\0');
+    std::vsnprintf(&s[0], s.size(), format, ap);
+    va_end(ap);
+    s.resize(size_t(n));
+    Host::Get().Print(s);
+    return RTNORM;
+}
+
+int SDS_CALL sds_alert(const char *text) {
+    Host::Get().Print(std::string("\n[alert] ") + (text ? text : "") + "\n");
+    return RTNORM;
+}
+
+int SDS_CALL sds_textscr(void) { return RTNORM; }
+int SDS_CALL sds_graphscr(void) { return RTNORM; }
+
+}  // extern "C"

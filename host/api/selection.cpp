@@ -1,0 +1,208 @@
+// Selection sets and sds_ssget.
+#include <cstring>
+
+#include "api/host.h"
+#include "api/host_internal.h"
+#include "database/filter.h"
+#include "geometry/geometry.h"
+
+using namespace torvel;
+
+namespace torvel {
+
+ObjectId CurrentSpace() {
+    Host &h = Host::Get();
+    Group tile;
+    h.GetVar("TILEMODE", &tile);
+    return tile.integer == 0 && h.Db().PaperSpace() ? h.Db().PaperSpace() : h.Db().ModelSpace();
+}
+
+void RememberPrevious(const std::vector<ObjectId> &members) {
+    Host &h = Host::Get();
+    h.previousSelection.clear();
+    for (ObjectId id : members)
+        if (!IsLayerLockedId(id)) h.previousSelection.push_back(id);
+}
+
+static bool LiveSpaceEntity(const Database &db, ObjectId id) {
+    const DbObject *o = db.Get(id);
+    return o && !o->erased && o->section == Section::Entity && o->owner == o->block &&
+           (o->block == db.ModelSpace() || o->block == db.PaperSpace());
+}
+
+static bool PointsFromList(const void *p, std::vector<std::array<double, 3>> *pts) {
+    const sds_resbuf *rb = static_cast<const sds_resbuf *>(p);
+    int guard = 0;
+    for (; rb; rb = rb->rbnext) {
+        if (++guard > 100000) return false;
+        if (rb->restype != RTPOINT && rb->restype != RT3DPOINT) return false;
+        pts->push_back({rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]});
+    }
+    return !pts->empty();
+}
+
+}  // namespace torvel
+
+extern "C" {
+
+int SDS_CALL sds_ssget(const char *mode, const void *pt1, const void *pt2, const struct sds_resbuf *filter,
+                       sds_name ss) {
+    Host &h = Host::Get();
+    Database &db = h.Db();
+    GroupList filterGroups;
+    std::string err;
+    if (filter && !ListToGroups(filter, &filterGroups, &err)) return RTERROR;
+    std::string m = UpperAscii(mode ? mode : "");
+    while (!m.empty() && (m[0] == '_' || m[0] == '.')) m.erase(0, 1);
+    std::vector<ObjectId> candidates;
+    ObjectId space = CurrentSpace();
+    if (!mode) {
+        int r = SelectObjectsInteractively(&candidates, false);
+        if (r == RTCAN) return RTCAN;
+        if (r != RTNORM) return RTERROR;
+    } else if (m == "X" || m == "A") {
+        db.ForEachSpaceEntity([&](const DbObject &o) { candidates.push_back(o.id); });
+    } else if (m == "P") {
+        for (ObjectId id : h.previousSelection)
+            if (LiveSpaceEntity(db, id)) candidates.push_back(id);
+    } else if (m == "I") {
+        for (ObjectId id : h.pickFirst)
+            if (LiveSpaceEntity(db, id)) candidates.push_back(id);
+    } else if (m == "L") {
+        if (ObjectId id = db.LastEntity()) candidates.push_back(id);
+    } else if (m == "W" || m == "C") {
+        if (!pt1 || !pt2) return RTERROR;
+        const double *a = static_cast<const double *>(pt1), *b = static_cast<const double *>(pt2);
+        candidates = SelectWindow(db, space, a, b, m == "C");
+    } else if (m == "F" || m == "WP" || m == "CP") {
+        std::vector<std::array<double, 3>> pts;
+        if (!PointsFromList(pt1, &pts)) return RTERROR;
+        if (m == "F") candidates = SelectFence(db, space, pts);
+        else {
+            if (pts.size() < 3) return RTERROR;
+            candidates = SelectPolygon(db, space, pts, m == "CP");
+        }
+    } else if (m.empty() && pt1) {
+        // a point: the object under it
+        const double *p = static_cast<const double *>(pt1);
+        Group box;
+        h.GetVar("PICKBOX", &box);
+        if (ObjectId id = PickEntity(db, space, p, PickAperture())) candidates.push_back(id);
+    } else if (m == ":S" || m == "+.:S" || m == ":E") {
+        int r = SelectObjectsInteractively(&candidates, true);
+        if (r == RTCAN) return RTCAN;
+        if (r != RTNORM) return RTERROR;
+    } else {
+        return RTERROR;
+    }
+    long id = h.NewSet();
+    SelectionSet &set = h.sets[id];
+    for (ObjectId c : candidates) {
+        const DbObject *o = db.Get(c);
+        if (!o || o->erased) continue;
+        if (!filterGroups.empty()) {
+            GroupList withType = o->groups;
+            withType.insert(withType.begin(), Group::Str(0, o->type));
+            std::string ferr;
+            bool match = MatchesFilter(withType, o->xdata, filterGroups, &ferr);
+            if (!ferr.empty()) {
+                h.sets.erase(id);
+                return RTERROR;
+            }
+            if (!match) continue;
+        }
+        set.Add(c);
+    }
+    if (set.Size() == 0) {
+        h.sets.erase(id);
+        return RTERROR;
+    }
+    RememberPrevious(set.Members());
+    h.SetOf(id, ss);
+    return RTNORM;
+}
+
+int SDS_CALL sds_sslength(const sds_name ss, long *length) {
+    SelectionSet *s = Host::Get().Set(ss);
+    if (!s || !length) return RTERROR;
+    *length = long(s->Size());
+    return RTNORM;
+}
+
+int SDS_CALL sds_ssname(const sds_name ss, long index, sds_name ent) {
+    Host &h = Host::Get();
+    SelectionSet *s = h.Set(ss);
+    if (!s || index < 0) return RTERROR;
+    ObjectId id = s->At(size_t(index));
+    if (!id) return RTERROR;
+    h.NameOf(id, ent);
+    return RTNORM;
+}
+
+// No entity: a new empty set (or the given one unchanged). With a set: the
+// entity is added to it. Without a set: a new set holding the entity.
+int SDS_CALL sds_ssadd(const sds_name ent, const sds_name ss, sds_name result) {
+    Host &h = Host::Get();
+    ObjectId id = 0;
+    if (ent && (ent[0] || ent[1])) {
+        id = h.IdOf(ent);
+        const DbObject *o = h.Db().Get(id);
+        if (!o || o->section != Section::Entity) return RTERROR;
+    }
+    if (ss && (ss[0] || ss[1])) {
+        SelectionSet *s = h.Set(ss);
+        if (!s) return RTERROR;
+        if (id) s->Add(id);
+        result[0] = ss[0];
+        result[1] = ss[1];
+        return RTNORM;
+    }
+    long sid = h.NewSet();
+    if (id) h.sets[sid].Add(id);
+    h.SetOf(sid, result);
+    return RTNORM;
+}
+
+int SDS_CALL sds_ssdel(const sds_name ent, const sds_name ss) {
+    Host &h = Host::Get();
+    SelectionSet *s = h.Set(ss);
+    if (!s) return RTERROR;
+    return s->Remove(h.IdOf(ent)) ? RTNORM : RTERROR;
+}
+
+int SDS_CALL sds_ssmemb(const sds_name ent, const sds_name ss) {
+    Host &h = Host::Get();
+    SelectionSet *s = h.Set(ss);
+    if (!s) return RTERROR;
+    return s->Contains(h.IdOf(ent)) ? RTNORM : RTERROR;
+}
+
+int SDS_CALL sds_ssfree(const sds_name ss) { return Host::Get().FreeSet(ss) ? RTNORM : RTERROR; }
+
+int SDS_CALL sds_sssetfirst(const sds_name gripset, const sds_name pickset) {
+    Host &h = Host::Get();
+    h.gripped.clear();
+    h.pickFirst.clear();
+    if (gripset && (gripset[0] || gripset[1])) {
+        SelectionSet *g = h.Set(gripset);
+        if (!g) return RTERROR;
+        h.gripped = g->Members();
+    }
+    if (pickset && (pickset[0] || pickset[1])) {
+        SelectionSet *p = h.Set(pickset);
+        if (!p) return RTERROR;
+        h.pickFirst = p->Members();
+    }
+    return RTNORM;
+}
+
+int SDS_CALL sds_SetGripSSToPreSS(void) {
+    Host &h = Host::Get();
+    std::vector<ObjectId> live;
+    for (ObjectId id : h.gripped)
+        if (LiveSpaceEntity(h.Db(), id)) live.push_back(id);
+    if (!live.empty()) RememberPrevious(live);
+    return int(live.size());
+}
+
+}  // extern "C"

@@ -1,0 +1,286 @@
+#include "commands/engine.h"
+
+#include <cstdio>
+
+#include "api/host.h"
+#include "api/host_internal.h"
+#include "geometry/geometry.h"
+
+namespace torvel {
+
+HostCommands &HostCommands::Get() {
+    static HostCommands commands;
+    return commands;
+}
+
+void HostCommands::Register(const std::vector<std::string> &names, HostCommandFn fn, bool undoStep) {
+    for (const std::string &n : names) commands_.push_back({UpperAscii(n), {fn, undoStep}});
+}
+
+std::string HostCommands::Canonical(const std::string &typed) {
+    std::string s = UpperAscii(typed);
+    while (!s.empty() && (s[0] == '_' || s[0] == '.')) s.erase(0, 1);
+    return s;
+}
+
+bool HostCommands::Exists(const std::string &typed) const {
+    std::string c = Canonical(typed);
+    for (auto &e : commands_)
+        if (e.first == c) return true;
+    return false;
+}
+
+bool HostCommands::TakeQueued(Answer *a) {
+    if (queue_.empty()) return false;
+    *a = std::move(queue_.front());
+    queue_.pop_front();
+    return true;
+}
+
+int HostCommands::Start(const std::string &typed) {
+    std::string c = Canonical(typed);
+    const Entry *entry = nullptr;
+    for (auto &e : commands_)
+        if (e.first == c) entry = &e.second;
+    Host &h = Host::Get();
+    if (!entry) {
+        h.Print("\nUnknown command \"" + typed + "\".  Press F1 for help.");
+        return RTERROR;
+    }
+    run_ = std::make_unique<CommandRun>();
+    run_->name = c;
+    runUndoStep_ = entry->undoStep;
+    HostCommandFn fn = entry->fn;
+    CommandRun *run = run_.get();
+    if (runUndoStep_) h.undo.BeginStep(c);
+    ++h.commandDepth;
+    run_->coroutine = std::make_unique<Coroutine>([fn, run]() { fn(*run); });
+    return RTNORM;
+}
+
+void HostCommands::Resume() {
+    if (!run_) return;
+    run_->coroutine->Resume();
+    if (run_->coroutine->Finished()) {
+        lastCancelled_ = run_->cancelled;
+        Host &h = Host::Get();
+        if (runUndoStep_) h.undo.EndStep();
+        --h.commandDepth;
+        run_.reset();
+    }
+}
+
+int HostCommands::Feed(std::vector<Answer> items) {
+    if (items.empty()) return RTNORM;
+    size_t i = 0;
+    if (!run_) {
+        if (items[0].kind != Answer::Text) return RTERROR;
+        if (Start(items[0].text) != RTNORM) return RTERROR;
+        i = 1;
+    }
+    for (; i < items.size(); ++i) queue_.push_back(std::move(items[i]));
+    bool was = feedingFromPlugin;
+    feedingFromPlugin = true;
+    lastCancelled_ = false;
+    // the command runs until it finishes or wants more than was given
+    Resume();
+    feedingFromPlugin = was;
+    return (!run_ && lastCancelled_) ? RTCAN : RTNORM;
+}
+
+int HostCommands::RunFromConsole(const std::string &name) {
+    if (Start(name) != RTNORM) return RTERROR;
+    ContinueFromConsole();
+    return RTNORM;
+}
+
+void HostCommands::ContinueFromConsole() {
+    bool was = feedingFromPlugin;
+    feedingFromPlugin = false;
+    Resume();
+    feedingFromPlugin = was;
+}
+
+void HostCommands::CancelActive() {
+    if (!run_) return;
+    queue_.clear();
+    Answer cancel;
+    cancel.kind = Answer::Text;
+    cancel.text = "^C";
+    queue_.push_back(cancel);
+    // a command that ignores the cancel is ended all the same
+    for (int tries = 0; run_ && tries < 100; ++tries) {
+        bool was = feedingFromPlugin;
+        feedingFromPlugin = true;
+        Resume();
+        feedingFromPlugin = was;
+        if (queue_.empty() && run_) queue_.push_back(cancel);
+    }
+    queue_.clear();
+}
+
+// ---------------------------------------------------------------- a run
+
+bool CommandRun::Echoing() const {
+    Group echo;
+    Host::Get().GetVar("CMDECHO", &echo);
+    return echo.integer != 0;
+}
+
+void CommandRun::Print(const std::string &text) { Host::Get().Print(text); }
+
+void CommandRun::Prompt(const std::string &text) {
+    if (Echoing() || !HostCommands::Get().feedingFromPlugin) Host::Get().Print(text);
+}
+
+bool CommandRun::Next(const std::string &prompt, Answer *answer) {
+    HostCommands &hc = HostCommands::Get();
+    Host &h = Host::Get();
+    for (;;) {
+        if (hc.TakeQueued(answer)) {
+            if (answer->kind == Answer::Pause) {
+                // the user answers this one
+                std::string line;
+                if (!ReadAnswer(prompt, &line) || IsCancel(line)) {
+                    cancelled = true;
+                    return false;
+                }
+                answer->kind = Answer::Text;
+                answer->text = line;
+                double p[3];
+                if (ParsePoint(line, p)) {
+                    answer->kind = Answer::Point;
+                    for (int i = 0; i < 3; ++i) answer->point[i] = p[i];
+                }
+                return true;
+            }
+            if (Echoing()) {
+                h.Print(prompt);
+                if (answer->kind == Answer::Text) h.Print(answer->text);
+            }
+            if (answer->kind == Answer::Text && IsCancel(answer->text)) {
+                cancelled = true;
+                return false;
+            }
+            return true;
+        }
+        if (hc.feedingFromPlugin) {
+            // wait for the next sds_command items (or for the console)
+            Coroutine::Yield();
+            continue;
+        }
+        std::string line;
+        if (!ReadAnswer(prompt, &line) || IsCancel(line)) {
+            cancelled = true;
+            return false;
+        }
+        answer->kind = Answer::Text;
+        answer->text = line;
+        answer->ids.clear();
+        return true;
+    }
+}
+
+bool CommandRun::Text(const std::string &prompt, std::string *text) {
+    Answer a;
+    if (!Next(prompt, &a)) return false;
+    if (a.kind == Answer::Point) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "%.17g,%.17g,%.17g", a.point[0], a.point[1], a.point[2]);
+        *text = buf;
+    } else {
+        *text = a.text;
+    }
+    return true;
+}
+
+int CommandRun::Point(const std::string &prompt, double out[3]) {
+    for (;;) {
+        Answer a;
+        if (!Next(prompt, &a)) return RTCAN;
+        if (a.kind == Answer::Point) {
+            for (int i = 0; i < 3; ++i) out[i] = a.point[i];
+            Host::Get().lastPoint = {out[0], out[1], out[2]};
+            return RTNORM;
+        }
+        if (a.kind == Answer::Text && a.text.empty()) return RTNONE;
+        if (a.kind == Answer::Text && ParsePoint(a.text, out)) {
+            Host::Get().lastPoint = {out[0], out[1], out[2]};
+            return RTNORM;
+        }
+        Print("\nInvalid point.");
+        if (HostCommands::Get().feedingFromPlugin && !Echoing()) {
+            // a script that sends a wrong answer would loop for ever
+            failed = true;
+            return RTERROR;
+        }
+    }
+}
+
+bool CommandRun::Objects(std::vector<ObjectId> *ids, const std::string &prompt) {
+    Host &h = Host::Get();
+    Database &db = h.Db();
+    ObjectId space = CurrentSpace();
+    SelectionSet set;
+    char buf[64];
+    auto add = [&](const std::vector<ObjectId> &found) {
+        for (ObjectId id : found) {
+            const DbObject *o = db.Get(id);
+            if (o && !o->erased) set.Add(id);
+        }
+        std::snprintf(buf, sizeof buf, "%d found", int(found.size()));
+        Prompt(buf);
+    };
+    auto point = [&](const char *p, double out[3]) { return Point(p, out) == RTNORM; };
+    for (;;) {
+        Answer a;
+        if (!Next(prompt, &a)) return false;
+        if (a.kind == Answer::Objects) {
+            add(a.ids);
+            continue;
+        }
+        double p[3], q[3];
+        if (a.kind == Answer::Point || (a.kind == Answer::Text && ParsePoint(a.text, p))) {
+            if (a.kind == Answer::Point)
+                for (int i = 0; i < 3; ++i) p[i] = a.point[i];
+            ObjectId id = PickEntity(db, space, p, PickAperture());
+            if (id) add({id});
+            else Prompt("0 found");
+            continue;
+        }
+        std::string u = UpperAscii(a.text);
+        if (u.empty()) break;
+        if (u == "W" || u == "C") {
+            if (!point("\nFirst corner: ", p) || !point("\nOther corner: ", q)) {
+                if (cancelled) return false;
+                continue;
+            }
+            add(SelectWindow(db, space, p, q, u == "C"));
+        } else if (u == "F" || u == "WP" || u == "CP") {
+            std::vector<std::array<double, 3>> pts;
+            while (point(pts.empty() ? "\nFirst point: " : "\nNext point: ", p)) pts.push_back({p[0], p[1], p[2]});
+            if (cancelled) return false;
+            if (u == "F" && pts.size() >= 2) add(SelectFence(db, space, pts));
+            else if (u != "F" && pts.size() >= 3) add(SelectPolygon(db, space, pts, u == "CP"));
+        } else if (u == "ALL") {
+            std::vector<ObjectId> all;
+            db.ForEachSpaceEntity([&](const DbObject &o) { all.push_back(o.id); });
+            add(all);
+        } else if (u == "P") {
+            add(h.previousSelection);
+        } else if (u == "L") {
+            if (ObjectId id = db.LastEntity()) add({id});
+        } else {
+            Print("\n*Invalid selection*");
+            if (HostCommands::Get().feedingFromPlugin) {
+                failed = true;
+                return false;
+            }
+        }
+    }
+    *ids = set.Members();
+    RememberPrevious(*ids);
+    return true;
+}
+
+}  // namespace torvel

@@ -1,0 +1,93 @@
+// Host commands. Each runs as a resumable state machine on its own stack: it
+// asks for answers one at a time and takes them from the items sds_command
+// gave, from the user after a "\\" pause, or, once the items run out and the
+// plug-in's function has returned, from the console.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/coroutine.h"
+#include "database/database.h"
+
+namespace torvel {
+
+struct Answer {
+    enum Kind { Text, Point, Objects, Pause } kind = Text;
+    std::string text;
+    double point[3] = {0, 0, 0};
+    std::vector<ObjectId> ids;   // Objects: a set's members or one entity
+};
+
+class CommandRun;
+using HostCommandFn = std::function<void(CommandRun &)>;
+
+class CommandRun {
+public:
+    // The next answer to `prompt`; false on cancel or when input has ended.
+    bool Next(const std::string &prompt, Answer *answer);
+    // Text answer ("" is Enter). Points and objects are turned into text.
+    bool Text(const std::string &prompt, std::string *text);
+    // A point: "x,y[,z]" text or a point item. Enter gives RTNONE.
+    int Point(const std::string &prompt, double out[3]);
+    // The "Select objects:" loop: sets, entities, picks, W/C/F/WP/CP/ALL/P/L;
+    // Enter ends it. False on cancel.
+    bool Objects(std::vector<ObjectId> *ids, const std::string &prompt = "\nSelect objects: ");
+    // Command-line output of the command: prompts are shown when CMDECHO is
+    // on or the answer comes from the user; messages always.
+    void Print(const std::string &text);
+    void Prompt(const std::string &text);
+    bool Echoing() const;
+
+    std::string name;
+    bool cancelled = false;
+    bool failed = false;
+
+private:
+    friend class HostCommands;
+    std::unique_ptr<Coroutine> coroutine;
+};
+
+class HostCommands {
+public:
+    static HostCommands &Get();
+    void Register(const std::vector<std::string> &names, HostCommandFn fn, bool undoStep = true);
+    // "_.pline", "_copy", "-LAYER": the "_" and "." prefixes fall away.
+    static std::string Canonical(const std::string &typed);
+    bool Exists(const std::string &typed) const;
+
+    bool Active() const { return run_ != nullptr; }
+    // Items of sds_command (the first starts a command when none is active).
+    // RTNORM, RTCAN (cancelled) or RTERROR (unknown command).
+    int Feed(std::vector<Answer> items);
+    // A command typed at the console, run with answers from the console.
+    int RunFromConsole(const std::string &name);
+    // Resumes the active command with the console as its input.
+    void ContinueFromConsole();
+    void CancelActive();
+
+    // for CommandRun
+    bool TakeQueued(Answer *a);
+    bool feedingFromPlugin = false;
+
+private:
+    struct Entry {
+        HostCommandFn fn;
+        bool undoStep;
+    };
+    int Start(const std::string &name);
+    void Resume();
+    std::vector<std::pair<std::string, Entry>> commands_;
+    std::unique_ptr<CommandRun> run_;
+    std::deque<Answer> queue_;
+    bool runUndoStep_ = false;
+    bool lastCancelled_ = false;
+};
+
+// Registration of every built-in command (called once by the host).
+void RegisterBuiltinCommands();
+
+}  // namespace torvel

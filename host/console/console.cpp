@@ -1,0 +1,119 @@
+#include "console/console.h"
+
+#include <iostream>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
+namespace torvel {
+
+#if defined(_WIN32)
+static std::string Convert(const std::string &bytes, int from, int to) {
+    if (bytes.empty()) return bytes;
+    int n = MultiByteToWideChar(UINT(from), 0, bytes.data(), int(bytes.size()), nullptr, 0);
+    if (n <= 0) return bytes;
+    std::wstring w(size_t(n), L'\0');
+    MultiByteToWideChar(UINT(from), 0, bytes.data(), int(bytes.size()), &w[0], n);
+    int m = WideCharToMultiByte(UINT(to), 0, w.data(), n, nullptr, 0, nullptr, nullptr);
+    if (m <= 0) return bytes;
+    std::string out(size_t(m), '\0');
+    WideCharToMultiByte(UINT(to), 0, w.data(), n, &out[0], m, nullptr, nullptr);
+    return out;
+}
+std::string CodepageToUtf8(const std::string &bytes, int codepage) { return Convert(bytes, codepage, CP_UTF8); }
+std::string Utf8ToCodepage(const std::string &text, int codepage) { return Convert(text, CP_UTF8, codepage); }
+#else
+static std::string Convert(const std::string &bytes, const std::string &from, const std::string &to) {
+    iconv_t cd = iconv_open(to.c_str(), from.c_str());
+    if (cd == (iconv_t)-1) return bytes;
+    std::string out;
+    std::string in = bytes;
+    char *ip = &in[0];
+    size_t il = in.size();
+    char buf[1024];
+    while (il > 0) {
+        char *op = buf;
+        size_t ol = sizeof buf;
+        size_t r = iconv(cd, &ip, &il, &op, &ol);
+        out.append(buf, size_t(op - buf));
+        if (r == (size_t)-1 && errno != E2BIG) {
+            // an invalid byte: show it as '?' and go on
+            out.push_back('?');
+            ++ip;
+            --il;
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+std::string CodepageToUtf8(const std::string &bytes, int codepage) {
+    return Convert(bytes, "CP" + std::to_string(codepage), "UTF-8");
+}
+std::string Utf8ToCodepage(const std::string &text, int codepage) {
+    return Convert(text, "UTF-8", "CP" + std::to_string(codepage));
+}
+#endif
+
+Console::Console(std::istream *input, bool echoInput, int codepage)
+    : input_(input), echoInput_(echoInput), codepage_(codepage) {}
+
+bool Console::OpenTranscript(const std::string &path) {
+    transcript_.open(path, std::ios::binary | std::ios::trunc);
+    return transcript_.good();
+}
+
+std::string Console::ToTerminal(const std::string &bytes) const {
+    bool ascii = true;
+    for (unsigned char c : bytes)
+        if (c >= 0x80) { ascii = false; break; }
+    return ascii ? bytes : CodepageToUtf8(bytes, codepage_);
+}
+
+bool Console::ReadLine(std::string *line) {
+    if (!queued_.empty()) {
+        *line = queued_.front();
+        queued_.pop_front();
+        return true;
+    }
+    if (ended_ || !input_) return false;
+    std::string raw;
+    if (!std::getline(*input_, raw)) {
+        ended_ = true;
+        return false;
+    }
+    ++lineNumber;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    // typed text arrives as UTF-8; the drawing and the plug-in speak the code page
+    bool ascii = true;
+    for (unsigned char c : raw)
+        if (c >= 0x80) { ascii = false; break; }
+    *line = ascii ? raw : Utf8ToCodepage(raw, codepage_);
+    return true;
+}
+
+void Console::Write(const std::string &bytes) {
+    if (transcript_.is_open()) {
+        transcript_.write(bytes.data(), std::streamsize(bytes.size()));
+        transcript_.flush();
+    }
+    std::string t = ToTerminal(bytes);
+    std::fwrite(t.data(), 1, t.size(), stdout);
+    std::fflush(stdout);
+}
+
+void Console::Echo(const std::string &line) {
+    if (transcript_.is_open()) {
+        transcript_.write(line.data(), std::streamsize(line.size()));
+        transcript_.flush();
+    }
+    if (echoInput_) {
+        std::string t = ToTerminal(line);
+        std::fwrite(t.data(), 1, t.size(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace torvel

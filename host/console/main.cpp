@@ -1,0 +1,251 @@
+// torvel [--script FILE] [--out FILE.dxf] [--transcript FILE] [--plugin PATH]
+//        [--codepage N] [DRAWING.dxf]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "api/host.h"
+#include "api/host_internal.h"
+#include "api/plugin.h"
+#include "commands/engine.h"
+#include "console/console.h"
+#include "dxf/dxf_reader.h"
+#include "dxf/dxf_writer.h"
+
+using namespace torvel;
+
+namespace {
+
+struct Options {
+    std::string script, out, transcript, plugin, drawing;
+    int codepage = 950;
+    bool pluginGiven = false;
+    std::vector<std::pair<int, int>> inject;   // test hook: requests sent after loading
+    int refuseDefun = 0;
+    int linkError = 0;
+};
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: torvel [--script FILE|-] [--out FILE.dxf] [--transcript FILE] [--plugin PATH]\n"
+                 "              [--codepage N] [DRAWING.dxf]\n");
+}
+
+bool ParseArgs(int argc, char **argv, Options *o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string *dst) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "torvel: %s needs a value\n", a.c_str());
+                return false;
+            }
+            *dst = argv[++i];
+            return true;
+        };
+        if (a == "--script") { if (!value(&o->script)) return false; }
+        else if (a == "--out") { if (!value(&o->out)) return false; }
+        else if (a == "--transcript") { if (!value(&o->transcript)) return false; }
+        else if (a == "--plugin") { if (!value(&o->plugin)) return false; o->pluginGiven = true; }
+        else if (a == "--codepage") {
+            std::string v;
+            if (!value(&v)) return false;
+            o->codepage = std::atoi(v.c_str());
+            if (o->codepage <= 0) {
+                std::fprintf(stderr, "torvel: bad code page %s\n", v.c_str());
+                return false;
+            }
+        } else if (a == "--test-inject") {
+            // "100,102:47,102:-1": requests (and function codes) sent after loading
+            std::string v;
+            if (!value(&v)) return false;
+            std::stringstream ss(v);
+            std::string item;
+            while (std::getline(ss, item, ',')) {
+                size_t colon = item.find(':');
+                int req = std::atoi(item.substr(0, colon).c_str());
+                int code = colon == std::string::npos ? -1 : std::atoi(item.substr(colon + 1).c_str());
+                o->inject.push_back({req, code});
+            }
+        } else if (a == "--test-refuse-defun") {
+            std::string v;
+            if (!value(&v)) return false;
+            o->refuseDefun = std::atoi(v.c_str());
+        } else if (a == "--test-link-error") {
+            std::string v;
+            if (!value(&v)) return false;
+            o->linkError = std::atoi(v.c_str());
+        } else if (a == "-h" || a == "--help") { Usage(); std::exit(0); }
+        else if (!a.empty() && a[0] == '-' && a != "-") {
+            std::fprintf(stderr, "torvel: unknown option %s\n", a.c_str());
+            Usage();
+            return false;
+        } else if (o->drawing.empty()) o->drawing = a;
+        else {
+            std::fprintf(stderr, "torvel: more than one drawing given\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string DefaultPlugin(const char *argv0) {
+    std::string dir = argv0;
+    size_t slash = dir.find_last_of("/\\");
+    dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
+#if defined(_WIN32)
+    return dir + "Tollex.dll";
+#else
+    return (dir.empty() ? "./" : dir) + "libTollex.so";
+#endif
+}
+
+// Posted command text: ";" and line ends are Enter, "^C" cancels.
+void QueuePosted(Console &console) {
+    Host &h = Host::Get();
+    std::vector<std::string> posted;
+    posted.swap(h.postedCommands);
+    for (const std::string &text : posted) {
+        std::string rest = text;
+        while (rest.rfind("^C", 0) == 0 || rest.rfind("^c", 0) == 0) rest.erase(0, 2);
+        std::string line;
+        for (char c : rest) {
+            if (c == ';' || c == '\n' || c == '\r') {
+                console.Push(line);
+                line.clear();
+            } else {
+                line.push_back(c);
+            }
+        }
+        if (!line.empty()) console.Push(line);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    Options opt;
+    if (!ParseArgs(argc, argv, &opt)) return 2;
+    Host &h = Host::Get();
+    RegisterBuiltinCommands();
+
+    std::string error;
+    std::unique_ptr<Database> db;
+    if (opt.drawing.empty()) {
+        db = LoadSampleDrawing(&error);
+    } else {
+        db = LoadDxfFile(opt.drawing, &error);
+        h.drawingPath = opt.drawing;
+    }
+    if (!db) {
+        std::fprintf(stderr, "torvel: cannot open %s: %s\n",
+                     opt.drawing.empty() ? "the sample drawing" : opt.drawing.c_str(), error.c_str());
+        return 1;
+    }
+    h.SetDrawing(std::move(db));
+    {
+        // slides and other support files: the drawing's folder, then samples
+        std::string exe = argv[0];
+        size_t slash = exe.find_last_of("/\\");
+        std::string dir = slash == std::string::npos ? "." : exe.substr(0, slash);
+        SearchPath().push_back(dir + "/samples/slides");
+        SearchPath().push_back(dir + "/../samples/slides");
+#ifdef TOLLEX_SOURCE_SAMPLES
+        SearchPath().push_back(TOLLEX_SOURCE_SAMPLES);
+#endif
+    }
+
+    std::ifstream scriptFile;
+    std::istream *input = &std::cin;
+    bool fromScript = !opt.script.empty();
+    if (fromScript && opt.script != "-") {
+        scriptFile.open(opt.script, std::ios::binary);
+        if (!scriptFile) {
+            std::fprintf(stderr, "torvel: cannot read the script %s\n", opt.script.c_str());
+            return 1;
+        }
+        input = &scriptFile;
+    }
+    Console console(input, fromScript, opt.codepage);
+    if (!opt.transcript.empty() && !console.OpenTranscript(opt.transcript)) {
+        std::fprintf(stderr, "torvel: cannot write the transcript %s\n", opt.transcript.c_str());
+        return 1;
+    }
+    h.io = &console;
+    h.scriptRunning = fromScript;
+    h.refuseDefunAt = opt.refuseDefun;
+
+    std::string pluginPath = opt.pluginGiven ? opt.plugin : DefaultPlugin(argv[0]);
+    if (!pluginPath.empty() && pluginPath != "none") {
+        std::string perr;
+        if (!LoadPlugin(pluginPath, &perr)) {
+            std::fprintf(stderr, "torvel: %s\n", perr.c_str());
+            if (opt.pluginGiven) return 1;
+            console.Write("\nRunning without the plug-in.");
+        }
+    }
+    h.linkError = opt.linkError;
+    for (auto &req : opt.inject) SendRequest(req.first, req.second);
+    h.linkError = 0;
+
+    int status = 0;
+    for (;;) {
+        if (HostCommands::Get().Active()) {
+            HostCommands::Get().ContinueFromConsole();
+            if (console.Ended() && HostCommands::Get().Active()) HostCommands::Get().CancelActive();
+            continue;
+        }
+        QueuePosted(console);
+        std::string line;
+        console.Write("\nCommand: ");
+        if (!console.ReadLine(&line)) break;
+        console.Echo(line);
+        size_t a = line.find_first_not_of(" \t");
+        if (a == std::string::npos) continue;
+        line = line.substr(a, line.find_last_not_of(" \t") - a + 1);
+        if (IsCancel(line)) {
+            console.Write("*Cancel*");
+            continue;
+        }
+        h.pendingInput.clear();
+        if (PluginLoaded() && CallPluginFunction(line)) continue;
+        if (HostCommands::Get().Exists(line)) {
+            HostCommands::Get().RunFromConsole(line);
+            continue;
+        }
+        // a variable's name alone changes it, as at any CAD command line
+        if (SysVars::Find(line)) {
+            HostCommands::Get().Feed({});
+            Answer cmd;
+            cmd.text = "SETVAR";
+            HostCommands::Get().RunFromConsole("SETVAR");
+            continue;
+        }
+        console.Write("\nUnknown command \"" + line + "\".");
+        if (fromScript) {
+            std::fprintf(stderr, "torvel: script line %ld: unknown command \"%s\"\n", console.lineNumber,
+                         line.c_str());
+            status = 3;
+            break;
+        }
+    }
+    console.Write("\n");
+    if (!opt.out.empty()) {
+        h.vars.StoreToHeader(h.Db());
+        h.undo.SetEnabled(false);
+        std::string werr;
+        if (!SaveDxfFile(h.Db(), opt.out, &werr)) {
+            std::fprintf(stderr, "torvel: cannot write %s: %s\n", opt.out.c_str(), werr.c_str());
+            return 1;
+        }
+    }
+    if (h.badFrees) {
+        std::fprintf(stderr, "torvel: %ld bad frees\n", h.badFrees);
+        if (!status) status = 4;
+    }
+    std::fflush(stdout);
+    // the plug-in's stack is still parked in sds_link: leave without unwinding it
+    std::_Exit(status);
+}
