@@ -169,7 +169,6 @@ int IsLayerLocked(const char *name) {
 
 namespace {
 
-bool IsIntegerType(int type) { return type == RTSHORT || type == RTLONG; }
 bool IsRealType(int type) { return type == RTREAL || type == RTANG; }
 
 // Releases what sds_getvar allocated inside a result buffer.
