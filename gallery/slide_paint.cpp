@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "frame/sds.h"
 #include "gallery/slide_util.h"
 
 unsigned long SlideDrawColour(int index, unsigned long background) {
@@ -60,20 +59,6 @@ private:
 void PaintSlideFile(const SlideSpec &spec, SlideCanvas &canvas, unsigned long background, const SlideRect &rect) {
     PaintSink sink(canvas, background, rect);
     ReadSlideFile(spec.path, spec.inLibrary, spec.member, sink);
-}
-
-void PaintSlide(const char *name, SlideCanvas &canvas, unsigned long background, const SlideRect &rect) {
-    canvas.FillRect(rect, background);
-    SlideSpec spec;
-    if (!ParseSlideSpec(name, false, &spec))
-        return;
-    char found[SDS_MAX_STRING];
-    found[0] = '\0';
-    if (sds_findfile(spec.path.c_str(), found) != RTNORM)
-        return;
-    found[SDS_MAX_STRING - 1] = '\0';
-    spec.path = found;
-    PaintSlideFile(spec, canvas, background, rect);
 }
 
 void PaintSlideVectors(const SlideVectorList &list, SlideCanvas &canvas, unsigned long background,
