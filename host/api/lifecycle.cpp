@@ -112,11 +112,6 @@ int SDS_CALL sds_init(int argc, char *argv[]) {
 int SDS_CALL sds_link(int cbc) {
     (void)cbc;
     PluginRuntime &rt = Runtime();
-    if (Host::Get().linkError) {
-        int code = Host::Get().linkError;
-        Host::Get().linkError = 0;
-        return code;
-    }
     rt.waiting = true;
     Coroutine::Yield();
     return rt.nextRequest;

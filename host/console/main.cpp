@@ -186,9 +186,9 @@ int main(int argc, char **argv) {
             console.Write("\nRunning without the plug-in.");
         }
     }
-    h.linkError = opt.linkError;
+    // test hooks: a broken link, and requests of the host's choosing
+    if (opt.linkError) SendRequest(opt.linkError, -1);
     for (auto &req : opt.inject) SendRequest(req.first, req.second);
-    h.linkError = 0;
 
     int status = 0;
     for (;;) {

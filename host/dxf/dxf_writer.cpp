@@ -1,0 +1,283 @@
+#include "dxf/dxf_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace torvel {
+
+std::string FormatReal(double v) {
+    if (!std::isfinite(v)) return "0.0";  // never write what no reader accepts
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, r.ptr);
+    if (s.find_first_of(".eE") == std::string::npos) s += ".0";
+    return s;
+}
+
+namespace {
+
+enum class Dim { Two, Three, Auto };
+
+bool KnownType(const std::string &t) {
+    static const std::set<std::string> known = {
+        // entities
+        "LINE", "CIRCLE", "ARC", "TEXT", "MTEXT", "POINT", "INSERT", "ATTRIB", "ATTDEF", "POLYLINE", "VERTEX",
+        "SEQEND", "ELLIPSE", "SOLID", "TRACE", "3DFACE", "DIMENSION", "LEADER", "SPLINE", "XLINE", "RAY", "SHAPE",
+        "TOLERANCE", "BLOCK", "ENDBLK", "LWPOLYLINE", "HATCH", "VIEWPORT", "IMAGE", "WIPEOUT",
+        // table records
+        "VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD", "TABLE",
+        // objects
+        "DICTIONARY", "ACDBDICTIONARYWDFLT", "ACDBPLACEHOLDER", "LAYOUT", "PLOTSETTINGS", "MLINESTYLE", "GROUP",
+        "XRECORD", "DICTIONARYVAR", "IMAGEDEF", "SPATIAL_FILTER"};
+    return known.count(t) != 0;
+}
+
+// Whether a point group is written with or without its z coordinate: the
+// format keeps some points two-dimensional, and a reader that meets a z where
+// none belongs may take it for another group.
+Dim PointDim(const std::string &type, int code, int occurrence) {
+    if (code >= 1010) return Dim::Three;
+    if (type == "LWPOLYLINE" && code == 10) return Dim::Two;
+    if (type == "HATCH" || type == "MPOLYGON") {
+        if (code == 10) return occurrence == 0 ? Dim::Three : Dim::Two;  // elevation point, then path data
+        if (code >= 11 && code <= 13) return Dim::Two;
+        return Dim::Three;
+    }
+    if (type == "VIEWPORT" && code >= 12 && code <= 15) return Dim::Two;
+    if ((type == "IMAGE" || type == "WIPEOUT") && (code == 13 || code == 14)) return Dim::Two;
+    if (type == "VPORT" && code >= 10 && code <= 15) return Dim::Two;
+    if (type == "VIEW" && code == 10) return Dim::Two;
+    if ((type == "LAYOUT" || type == "IMAGEDEF") && (code == 10 || code == 11)) return Dim::Two;
+    if (type == "SPATIAL_FILTER" && code == 10) return Dim::Two;
+    return KnownType(type) ? Dim::Three : Dim::Auto;
+}
+
+bool HeaderPoint2D(const std::string &var) {
+    static const std::set<std::string> twoD = {"$LIMMIN", "$LIMMAX", "$PLIMMIN", "$PLIMMAX",
+                                               "$VIEWCTR", "$SNAPBASE", "$SNAPUNIT", "$GRIDUNIT"};
+    return twoD.count(var) != 0;
+}
+
+// A string value on one line: line breaks become caret escapes.
+std::string OneLine(const std::string &s) {
+    if (s.find_first_of("\r\n") == std::string::npos) return s;
+    std::string r;
+    for (char c : s) {
+        if (c == '\n') r += "^J";
+        else if (c == '\r') r += "^M";
+        else r += c;
+    }
+    return r;
+}
+
+class Writer {
+public:
+    Writer(const Database &db, std::ostream &os) : db_(db), os_(os) {}
+    bool Run();
+
+private:
+    void Pair(int code, const std::string &value) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%3d\n", code);
+        os_ << buf << value << '\n';
+    }
+    void Int(int code, int64_t v) { Pair(code, std::to_string(v)); }
+    void WriteGroup(const Group &g, Dim dim);
+    void WriteObject(const DbObject &o, bool paperSpace = false);
+    void WriteTable(const SymbolTable &t);
+    void WriteHeader();
+    void WriteEntities(ObjectId block, bool paperSpace);
+
+    const Database &db_;
+    std::ostream &os_;
+};
+
+void Writer::WriteGroup(const Group &g, Dim dim) {
+    switch (g.kind) {
+    case ValueKind::Point:
+        Pair(g.code, FormatReal(g.point[0]));
+        Pair(g.code + 10, FormatReal(g.point[1]));
+        if (dim == Dim::Three || (dim == Dim::Auto && g.point[2] != 0)) Pair(g.code + 20, FormatReal(g.point[2]));
+        break;
+    case ValueKind::Real: Pair(g.code, FormatReal(g.real)); break;
+    case ValueKind::Int16:
+    case ValueKind::Int32:
+    case ValueKind::Int64: Int(g.code, g.integer); break;
+    case ValueKind::Handle: Pair(g.code, g.text.empty() ? "0" : g.text); break;
+    case ValueKind::Binary: {
+        static const char hex[] = "0123456789ABCDEF";
+        std::string s;
+        s.reserve(g.text.size() * 2);
+        for (unsigned char c : g.text) { s += hex[c >> 4]; s += hex[c & 15]; }
+        Pair(g.code, s);
+        break;
+    }
+    default: Pair(g.code, OneLine(g.text)); break;
+    }
+}
+
+void Writer::WriteObject(const DbObject &o, bool paperSpace) {
+    Pair(0, o.type);
+    bool needSpaceFlag = paperSpace && !FindGroup(o.groups, 67);
+    int occurrences[1100] = {};
+    for (const Group &g : o.groups) {
+        int n = (g.code >= 0 && g.code < 1100) ? occurrences[g.code]++ : 0;
+        WriteGroup(g, PointDim(o.type, g.code, n));
+        // an entity of the paper-space list carries the paper-space flag
+        if (needSpaceFlag && g.code == 100 && g.text == "AcDbEntity") { Int(67, 1); needSpaceFlag = false; }
+    }
+    if (needSpaceFlag) Int(67, 1);
+    for (const Group &g : o.xdata) WriteGroup(g, Dim::Three);
+}
+
+void Writer::WriteTable(const SymbolTable &t) {
+    const DbObject *table = db_.Get(t.table);
+    if (!table) return;
+    // 0 TABLE, 2 name, 5 handle and the owner come first whatever the list holds
+    Pair(0, "TABLE");
+    Pair(2, t.name);
+    Pair(5, HandleToHex(table->handle));
+    const Group *owner = FindGroup(table->groups, 330);
+    Pair(330, owner && !owner->text.empty() ? owner->text : "0");
+    for (const Group &g : table->groups)
+        if (g.code != 2 && g.code != 5 && g.code != 330) WriteGroup(g, Dim::Three);
+    for (const Group &g : table->xdata) WriteGroup(g, Dim::Three);
+    for (ObjectId id : t.records) {
+        const DbObject *r = db_.Get(id);
+        if (r && !r->erased) WriteObject(*r);
+    }
+    Pair(0, "ENDTAB");
+}
+
+void Writer::WriteHeader() {
+    Pair(0, "SECTION");
+    Pair(2, "HEADER");
+    auto version = [&](const std::string &v) { return v.size() == 6 && v >= "AC1012" ? v : std::string("AC1015"); };
+    bool sawVersion = false, sawSeed = false;
+    for (const auto &var : db_.header)
+        if (var.first == "$ACADVER") sawVersion = true;
+    if (!sawVersion) { Pair(9, "$ACADVER"); Pair(1, "AC1015"); }
+    for (const auto &var : db_.header) {
+        Pair(9, var.first);
+        if (var.first == "$ACADVER") {
+            Pair(1, version(GroupString(var.second, 1)));
+            continue;
+        }
+        if (var.first == "$HANDSEED") {
+            Pair(5, HandleToHex(db_.NextHandle()));
+            sawSeed = true;
+            continue;
+        }
+        bool twoD = HeaderPoint2D(var.first);
+        for (const Group &g : var.second) WriteGroup(g, twoD ? Dim::Two : Dim::Three);
+    }
+    if (!sawSeed) { Pair(9, "$HANDSEED"); Pair(5, HandleToHex(db_.NextHandle())); }
+    Pair(0, "ENDSEC");
+}
+
+void Writer::WriteEntities(ObjectId block, bool paperSpace) {
+    const BlockDef *def = db_.Block(block);
+    if (!def) return;
+    for (ObjectId id : def->entities) {
+        const DbObject *e = db_.Get(id);
+        if (e && !e->erased) WriteObject(*e, paperSpace);
+    }
+}
+
+bool Writer::Run() {
+    WriteHeader();
+    for (const auto &sec : db_.extraSections) {
+        if (sec.first != "CLASSES") continue;
+        Pair(0, "SECTION");
+        Pair(2, "CLASSES");
+        for (const Group &g : sec.second) Pair(g.code, OneLine(g.text));
+        Pair(0, "ENDSEC");
+    }
+
+    Pair(0, "SECTION");
+    Pair(2, "TABLES");
+    for (const std::string &name : Database::TableNames())
+        if (const SymbolTable *t = db_.Table(name)) WriteTable(*t);
+    Pair(0, "ENDSEC");
+
+    Pair(0, "SECTION");
+    Pair(2, "BLOCKS");
+    for (ObjectId rec : db_.BlockRecords()) {
+        const DbObject *r = db_.Get(rec);
+        const BlockDef *def = db_.Block(rec);
+        if (!r || r->erased || !def || !db_.Get(def->begin) || !db_.Get(def->end)) continue;
+        WriteObject(*db_.Get(def->begin));
+        if (rec != db_.ModelSpace() && rec != db_.PaperSpace()) WriteEntities(rec, false);
+        WriteObject(*db_.Get(def->end));
+    }
+    Pair(0, "ENDSEC");
+
+    Pair(0, "SECTION");
+    Pair(2, "ENTITIES");
+    WriteEntities(db_.ModelSpace(), false);
+    if (db_.PaperSpace() != db_.ModelSpace()) WriteEntities(db_.PaperSpace(), true);
+    Pair(0, "ENDSEC");
+
+    Pair(0, "SECTION");
+    Pair(2, "OBJECTS");
+    for (ObjectId id : db_.objectsSection) {
+        const DbObject *o = db_.Get(id);
+        if (o && !o->erased) WriteObject(*o);
+    }
+    Pair(0, "ENDSEC");
+
+    for (const auto &sec : db_.extraSections) {
+        if (sec.first == "CLASSES") continue;
+        Pair(0, "SECTION");
+        Pair(2, sec.first);
+        for (const Group &g : sec.second) Pair(g.code, OneLine(g.text));
+        Pair(0, "ENDSEC");
+    }
+    Pair(0, "EOF");
+    os_.flush();
+    return bool(os_);
+}
+
+}  // namespace
+
+bool WriteDxf(const Database &db, std::ostream &out) {
+    Writer w(db, out);
+    return w.Run();
+}
+
+bool SaveDxfFile(const Database &db, const std::string &path, std::string *error) {
+    namespace fs = std::filesystem;
+    auto fail = [&](const std::string &msg) {
+        if (error) *error = msg;
+        return false;
+    };
+    fs::path target(path);
+    if (target.filename().empty()) return fail("cannot save to \"" + path + "\": not a file name");
+    std::error_code ec;
+    if (fs::is_directory(target, ec)) return fail("cannot save to \"" + path + "\": it is a folder");
+    fs::path temp = target;
+    temp += ".saving~";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return fail("cannot save to \"" + path + "\": cannot create a file in its folder");
+        bool ok = WriteDxf(db, out);
+        out.close();
+        if (!ok || out.fail()) {
+            fs::remove(temp, ec);
+            return fail("cannot save to \"" + path + "\": writing failed (disk full?)");
+        }
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return fail("cannot save to \"" + path + "\": " + ec.message());
+    }
+    return true;
+}
+
+}  // namespace torvel
