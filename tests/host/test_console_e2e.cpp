@@ -67,7 +67,7 @@ TEST(Console, RefusedFirstRegistrationRegistersNothing) {
 
 TEST(Console, RefusedLaterRegistrationKeepsTheRowsBefore) {
     HostOptions o;
-    o.args = {"--test-refuse-defun", "3"};   // "C:laycur" is refused: lman, -lman stay
+    o.args = {"--test-refuse-defun", "3"};   // "C:laymch" is refused: lman and -lman stay
     o.script = "-lman\nlaymch\n";
     HostRun r = RunHost(o);
     EXPECT_NE(r.exit_code, 0);
