@@ -217,10 +217,10 @@ int main(int argc, char **argv) {
         }
         // a variable's name alone changes it, as at any CAD command line
         if (SysVars::Find(line)) {
-            HostCommands::Get().Feed({});
-            Answer cmd;
+            Answer cmd, name;
             cmd.text = "SETVAR";
-            HostCommands::Get().RunFromConsole("SETVAR");
+            name.text = line;
+            HostCommands::Get().Feed({cmd, name});
             continue;
         }
         console.Write("\nUnknown command \"" + line + "\".");
