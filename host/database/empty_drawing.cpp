@@ -173,6 +173,8 @@ void EnsureTables(Database &db) {
 
 void CompleteDrawingStructure(Database &db) {
     if (!db.HeaderVar("$ACADVER")) db.header.insert(db.header.begin(), {"$ACADVER", {Group::Str(1, "AC1015")}});
+    // written from the next handle; kept here so that the header read back is the same
+    if (!db.HeaderVar("$HANDSEED")) db.header.emplace_back("$HANDSEED", GroupList{Group::Hnd(5, "0")});
     EnsureTables(db);
 
     // The root dictionary comes first among the objects.

@@ -522,8 +522,7 @@ bool Builder::CollectHandles() {
     return true;
 }
 
-// Brings an R12 object to the R2000 shape; drops the file's own owner so
-// that the database sets the right one.
+// Brings an R12 entity to the R2000 shape (subclass markers).
 void Builder::Prepare(RawObject &o) {
     if (!legacy_) return;
     NormalizeEntity(o.type, o.groups);
@@ -573,6 +572,16 @@ bool Builder::BuildTables() {
                     for (Group &x : r.groups)
                         if (x.code != 5 && x.code != 6 && x.code != 7) kept.push_back(std::move(x));
                     r.groups = std::move(kept);
+                }
+                if (r.type == "LTYPE") {
+                    // each dash length is followed by its element type since R13
+                    GroupList withTypes;
+                    for (size_t i = 0; i < r.groups.size(); ++i) {
+                        withTypes.push_back(std::move(r.groups[i]));
+                        if (withTypes.back().code == 49 && (i + 1 == r.groups.size() || r.groups[i + 1].code != 74))
+                            withTypes.push_back(Group::Int(74, 0));
+                    }
+                    r.groups = std::move(withTypes);
                 }
                 NormalizeRecord(r.type, r.groups);
             }
