@@ -107,6 +107,7 @@ public:
     int currentFunction = -1;
     bool pluginDead = false;
     int refuseDefunAt = 0;                   // test hook: refuse the n-th sds_defun
+    int linkError = 0;                       // test hook: the next sds_link answers this
     int defunCalls = 0;
     std::string appName = "Tollex";
     void *pluginInstance = nullptr;

@@ -114,6 +114,13 @@ int SDS_CALL sds_link(int cbc) {
     PluginRuntime &rt = Runtime();
     rt.waiting = true;
     Coroutine::Yield();
+    Host &h = Host::Get();
+    if (h.linkError) {
+        // a broken link, as a test arranges it
+        int code = h.linkError;
+        h.linkError = 0;
+        return code;
+    }
     return rt.nextRequest;
 }
 

@@ -232,7 +232,8 @@ int main(int argc, char **argv) {
         }
     }
     console.Write("\n");
-    if (!opt.out.empty()) {
+    // a script that failed leaves no output drawing behind
+    if (!opt.out.empty() && status == 0) {
         h.vars.StoreToHeader(h.Db());
         h.undo.SetEnabled(false);
         std::string werr;

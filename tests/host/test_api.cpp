@@ -157,7 +157,8 @@ TEST_F(Api, SsgetModesAndFilters) {
         {"or", sds_buildlist(-4, "<OR", RTDXF0, "CIRCLE", 8, "B", -4, "OR>", 0), 3},
         {"not", sds_buildlist(-4, "<NOT", 8, "A", -4, "NOT>", 0), 2},
         {"colour default 256", sds_buildlist(62, 256, 0), 3},
-        {"relational", sds_buildlist(-4, ">", 62, 0, 0), 1},
+        {"relational, missing colour is 256", sds_buildlist(-4, ">", 62, 0, 0), 4},
+        {"relational range", sds_buildlist(-4, "<AND", -4, ">", 62, 0, -4, "<", 62, 256, -4, "AND>", 0), 1},
     };
     for (const Case &k : cases) {
         sds_name ss;
