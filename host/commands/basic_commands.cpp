@@ -161,4 +161,6 @@ void RegisterBasicCommands() {
     c.Register({"SAVEAS"}, SaveAsCommand, false);
 }
 
+static CommandRegistrar registrar(RegisterBasicCommands);
+
 }  // namespace torvel

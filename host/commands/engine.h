@@ -87,7 +87,13 @@ private:
     bool lastCancelled_ = false;
 };
 
-// Registration of every built-in command (called once by the host).
+// Registration of every built-in command (called once by the host). Each
+// command family registers itself with a file-scope CommandRegistrar:
+//   static CommandRegistrar registrar(RegisterLayerCommands);
 void RegisterBuiltinCommands();
+
+struct CommandRegistrar {
+    explicit CommandRegistrar(void (*registerFamily)());
+};
 
 }  // namespace torvel
