@@ -661,6 +661,27 @@ bool Builder::BuildBlocks() {
         db_.RegisterBlockParts(record, begin, end);
         if (!AddEntities(b.entities, record)) return false;
     }
+    // a block record without its BLOCK ... ENDBLK gets an empty definition
+    for (ObjectId record : db_.BlockRecords()) {
+        const BlockDef *def = db_.Block(record);
+        std::string name = db_.RecordName(record);
+        if ((def && def->begin) || name.empty()) continue;
+        const std::string recHex = HandleToHex(db_.Get(record)->handle);
+        bool paper = UpperAscii(name).rfind("*PAPER_SPACE", 0) == 0;
+        GroupList head = {Group::Hnd(330, recHex), Group::Str(100, "AcDbEntity")};
+        if (paper) head.push_back(Group::Int(67, 1));
+        head.push_back(Group::Str(8, "0"));
+        GroupList b = head, e = head;
+        for (const Group &g : {Group::Str(100, "AcDbBlockBegin"), Group::Str(2, name), Group::Int(70, 0),
+                               Group::Pt(10, 0, 0, 0), Group::Str(3, name), Group::Str(1, "")})
+            b.push_back(g);
+        e.push_back(Group::Str(100, "AcDbBlockEnd"));
+        ObjectId begin = db_.AddObject(Section::BlockHeader, "BLOCK", std::move(b));
+        db_.Get(begin)->owner = record;
+        ObjectId end = db_.AddObject(Section::BlockEnd, "ENDBLK", std::move(e));
+        db_.Get(end)->owner = record;
+        db_.RegisterBlockParts(record, begin, end);
+    }
     return true;
 }
 

@@ -270,3 +270,28 @@ TEST(DxfRoundTrip, MissingFileGivesAMessage) {
     EXPECT_FALSE(LoadDxfFile(tollex_test::JoinPath(tollex_test::MakeTempDir("nofile"), "none.dxf"), &error));
     EXPECT_NE(error.find("none.dxf"), std::string::npos);
 }
+
+TEST(DxfRoundTrip, BlockRecordsWithoutDefinitionsGetEmptyOnes) {
+    std::string text =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n"
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n5\n1\n330\n0\n100\nAcDbSymbolTable\n70\n2\n"
+        "0\nBLOCK_RECORD\n5\n1F\n330\n1\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n2\n*Model_Space\n"
+        "0\nBLOCK_RECORD\n5\n20\n330\n1\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n2\nLONELY\n"
+        "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nPOINT\n5\n30\n100\nAcDbEntity\n8\n0\n"
+        "100\nAcDbPoint\n10\n1\n20\n2\n30\n0\n0\nENDSEC\n0\nEOF\n";
+    std::string error;
+    auto db = ReadText(text, &error);
+    ASSERT_TRUE(db) << error;
+    EXPECT_EQ(db->Table("BLOCK_RECORD")->records.size(), 3u);  // + *Paper_Space
+    EXPECT_EQ(db->Get(db->ModelSpace())->handle, 0x1Fu);
+    ObjectId lonely = db->BlockByName("LONELY");
+    ASSERT_TRUE(lonely);
+    EXPECT_TRUE(db->Get(db->Block(lonely)->begin));
+    EXPECT_EQ(db->Block(db->ModelSpace())->entities.size(), 1u);
+    std::string out = WriteText(*db);
+    EXPECT_NE(out.find("  0\nBLOCK\n"), std::string::npos);
+    EXPECT_NE(out.find("  2\nLONELY\n"), out.rfind("  2\nLONELY\n"));  // the record and its BLOCK
+    auto back = ReadText(out, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(CompareDrawings(*db, *back), "");
+}
