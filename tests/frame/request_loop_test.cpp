@@ -1,0 +1,135 @@
+// Registration, dispatch and the request loop against the host linked into
+// the test: the host records what sds_defun registered and names the
+// function code that sds_getfuncode reports.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "frame/command_table.h"
+#include "frame/placeholder.h"
+#include "frame/sds.h"
+#include "api/coroutine.h"
+#include "frame_fixture.h"
+
+namespace {
+
+class RequestLoopTest : public frame_test::HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        ClearRegistrations();
+        host().refuseDefunAt = 0;
+    }
+    void TearDown() override {
+        host().refuseDefunAt = 0;
+        host().currentFunction = -1;
+        ClearRegistrations();
+        HostFixture::TearDown();
+    }
+    void ClearRegistrations() {
+        host().functions.clear();
+        host().functionNames.clear();
+        host().defunCalls = 0;
+    }
+    static std::string NotAvailable(const char *word) {
+        char text[256];
+        std::snprintf(text, sizeof text, NotAvailableMessage, word);
+        return text;
+    }
+};
+
+TEST_F(RequestLoopTest, RegistrationUsesTheRowIndexAsFunctionCode) {
+    int reported = 0;
+    HostReportedInstance = &reported;
+    DialogResourceModule = nullptr;
+    EXPECT_EQ(0, RegisterCommands());
+    EXPECT_EQ(&reported, DialogResourceModule);
+    ASSERT_EQ(static_cast<size_t>(CommandCount), host().functions.size());
+    EXPECT_EQ(0, host().functions.at("C:LMAN"));
+    EXPECT_EQ(1, host().functions.at("C:-LMAN"));
+    EXPECT_EQ(29, host().functions.at("C:REVCLOUD"));
+    EXPECT_EQ(33, host().functions.at("C:GALLERY"));
+    EXPECT_EQ(46, host().functions.at("C:DDC"));
+
+    // A second load request registers the same table again.
+    EXPECT_EQ(0, RegisterCommands());
+    EXPECT_EQ(static_cast<size_t>(CommandCount), host().functions.size());
+    EXPECT_EQ(46, host().functions.at("C:DDC"));
+    HostReportedInstance = nullptr;
+}
+
+TEST_F(RequestLoopTest, ARefusedRegistrationStopsTheRest) {
+    host().refuseDefunAt = 1;
+    EXPECT_EQ(RTERROR, RegisterCommands());
+    EXPECT_TRUE(host().functions.empty());
+
+    ClearRegistrations();
+    host().refuseDefunAt = 11;  // the row of code 10
+    EXPECT_EQ(RTERROR, RegisterCommands());
+    EXPECT_EQ(10u, host().functions.size());
+    EXPECT_EQ(9, host().functions.at("C:LAYMRG"));
+    EXPECT_EQ(0u, host().functions.count("C:LAYDEL"));
+    EXPECT_EQ(0u, host().functions.count("C:DDC"));
+}
+
+TEST_F(RequestLoopTest, DispatchRunsTheHandlerOfTheNamedCode) {
+    struct Case {
+        int code;
+        short status;
+        std::string output;
+    } cases[] = {
+        {0, 0, NotAvailable("lman")},
+        {29, 0, NotAvailable("revcloud")},
+        {46, 0, NotAvailable("ddc")},
+        {47, -1, ""},
+        {-1, -1, ""},
+    };
+    for (const Case &c : cases) {
+        console_.output.clear();
+        host().currentFunction = c.code;
+        EXPECT_EQ(c.status, DispatchCommand()) << "code " << c.code;
+        EXPECT_EQ(c.output, console_.output) << "code " << c.code;
+    }
+}
+
+TEST_F(RequestLoopTest, RequestsOtherThanLoadAndCallGetNoAction) {
+    host().currentFunction = 6;
+    for (short request : {short(SDS_RQXUNLD), short(SDS_RQSAVE), short(SDS_RQEND), short(SDS_RQQUIT), short(0),
+                          short(101), short(103), short(32767)}) {
+        HandleRequest(request);
+        EXPECT_EQ("", console_.output) << "request " << request;
+        EXPECT_TRUE(host().functions.empty()) << "request " << request;
+    }
+    HandleRequest(SDS_RQXLOAD);
+    EXPECT_EQ(static_cast<size_t>(CommandCount), host().functions.size());
+    HandleRequest(SDS_RQXUNLD);  // unloading keeps everything as it is
+    EXPECT_EQ(static_cast<size_t>(CommandCount), host().functions.size());
+    HandleRequest(SDS_RQSUBR);
+    EXPECT_EQ(NotAvailable("layfrz"), console_.output);
+}
+
+// The loop runs on a stack of its own, as under the real host: sds_link
+// switches back to the test, and sds_exit never returns to the plug-in.
+TEST_F(RequestLoopTest, ABrokenLinkIsReportedAndEndsThePlugIn) {
+    host().currentFunction = -1;
+    host().pluginDead = false;
+    torvel::Coroutine loop([] { RequestLoop(1, InitArgs); }, 1u << 20);
+    loop.Resume();  // up to the first sds_link
+    EXPECT_FALSE(loop.Finished());
+    EXPECT_EQ("", console_.output);
+
+    host().linkError = -7;
+    loop.Resume();
+    EXPECT_TRUE(host().pluginDead);
+    EXPECT_FALSE(loop.Finished());
+
+    char linkError[128];
+    std::snprintf(linkError, sizeof linkError, LinkErrorMessage, -7);
+    EXPECT_EQ(0u, console_.output.find(linkError)) << console_.output;
+    EXPECT_NE(std::string::npos, console_.output.find("status -1")) << console_.output;
+    host().pluginDead = false;
+    host().linkError = 0;
+}
+
+}  // namespace
