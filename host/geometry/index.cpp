@@ -159,9 +159,13 @@ struct GeometryIndex::Tree {
             double half = std::max({0.5 * (b[2] - b[0]), 0.5 * (b[3] - b[1]), 1.0});
             root = NewNode(0.5 * (b[0] + b[2]), 0.5 * (b[1] + b[3]), half);
         }
+        // the root's cell must hold the item's centre, so that on the way
+        // down each child's cell holds it too
+        double mx = 0.5 * (b[0] + b[2]), my = 0.5 * (b[1] + b[3]);
         for (int guard = 0;; ++guard) {
             const Node &r = nodes[size_t(root)];
-            if (Fits(r.cx, r.cy, 2 * r.half, b)) break;
+            if (Fits(r.cx, r.cy, 2 * r.half, b) && std::fabs(mx - r.cx) <= r.half && std::fabs(my - r.cy) <= r.half)
+                break;
             if (guard > 2100 || !Grow(b)) {
                 AddUnbounded(id);
                 return;
