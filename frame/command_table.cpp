@@ -1,23 +1,25 @@
 #include "frame/command_table.h"
 
 #include "frame/placeholder.h"
+#include "layers/layer_commands.h"
+#include "select/select_commands.h"
 
 // Each family declares its handlers in its own header; a row names its
 // handler here.
 const CommandRow CommandTable[CommandCount] = {
     {"C:lman", CommandNotAvailable},        //  0
     {"C:-lman", CommandNotAvailable},       //  1
-    {"C:laymch", CommandNotAvailable},      //  2
-    {"C:laycur", CommandNotAvailable},      //  3
-    {"C:layiso", CommandNotAvailable},      //  4
-    {"C:layoff", CommandNotAvailable},      //  5
-    {"C:layfrz", CommandNotAvailable},      //  6
-    {"C:laylck", CommandNotAvailable},      //  7
-    {"C:layulk", CommandNotAvailable},      //  8
+    {"C:laymch", LaymchCommand},            //  2
+    {"C:laycur", LaycurCommand},            //  3
+    {"C:layiso", LayisoCommand},            //  4
+    {"C:layoff", LayoffCommand},            //  5
+    {"C:layfrz", LayfrzCommand},            //  6
+    {"C:laylck", LaylckCommand},            //  7
+    {"C:layulk", LayulkCommand},            //  8
     {"C:laymrg", CommandNotAvailable},      //  9
     {"C:laydel", CommandNotAvailable},      // 10
-    {"C:layon", CommandNotAvailable},       // 11
-    {"C:laythw", CommandNotAvailable},      // 12
+    {"C:layon", LayonCommand},              // 11
+    {"C:laythw", LaythwCommand},            // 12
     {"C:xlist", CommandNotAvailable},       // 13
     {"C:-xlist", CommandNotAvailable},      // 14
     {"C:ncopy", CommandNotAvailable},       // 15
@@ -27,13 +29,13 @@ const CommandRow CommandTable[CommandCount] = {
     {"C:burst", CommandNotAvailable},       // 19
     {"C:textfit", CommandNotAvailable},     // 20
     {"C:txtexp", CommandNotAvailable},      // 21
-    {"C:getsel", CommandNotAvailable},      // 22
-    {"C:exp", CommandNotAvailable},         // 23
-    {"C:exc", CommandNotAvailable},         // 24
-    {"C:exw", CommandNotAvailable},         // 25
-    {"C:exf", CommandNotAvailable},         // 26
-    {"C:excp", CommandNotAvailable},        // 27
-    {"C:exwp", CommandNotAvailable},        // 28
+    {"C:getsel", GetselCommand},            // 22
+    {"C:exp", ExpCommand},                  // 23
+    {"C:exc", ExcCommand},                  // 24
+    {"C:exw", ExwCommand},                  // 25
+    {"C:exf", ExfCommand},                  // 26
+    {"C:excp", ExcpCommand},                // 27
+    {"C:exwp", ExwpCommand},                // 28
     {"C:revcloud", CommandNotAvailable},    // 29
     {"C:xdata", CommandNotAvailable},       // 30
     {"C:xdlist", CommandNotAvailable},      // 31
