@@ -145,6 +145,10 @@ ChildResult RunChild(const std::vector<std::string>& argv,
   std::string environment = BuildEnvironment(env);
   std::vector<char> mutable_command(command_line.begin(), command_line.end());
   mutable_command.push_back('\0');
+  // The child inherits this error mode: on Windows a crash ends it with its
+  // exception code instead of showing a dialog. (Wine does not look at the
+  // error mode; the test's Wine prefix is set up not to show crash dialogs.)
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   BOOL created = CreateProcessA(argv[0].c_str(), mutable_command.data(), nullptr, nullptr, TRUE,
                                 CREATE_NO_WINDOW, environment.data(), nullptr, &si, &pi);
   CloseHandle(in);
@@ -260,6 +264,16 @@ ChildResult RunChild(const std::vector<std::string>& argv,
 
 #endif
 
+// A sanitizer that finds a fault in the child ends it with an ordinary
+// non-zero status; its report tells the crash apart from a clean refusal.
+bool HasSanitizerReport(const std::string& err) {
+  static const char* const kMarks[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                                       "runtime error:", "SUMMARY: UndefinedBehaviorSanitizer"};
+  for (const char* mark : kMarks)
+    if (err.find(mark) != std::string::npos) return true;
+  return false;
+}
+
 std::string Tail(const std::string& text, size_t max_bytes) {
   if (text.size() <= max_bytes) return text;
   return "..." + text.substr(text.size() - max_bytes);
@@ -362,6 +376,7 @@ HostRun RunHost(const HostOptions& options) {
   run.exit_code = child.exit_code;
   run.out = ReadFileBytes(stdout_path);
   run.err = ReadFileBytes(stderr_path);
+  if (HasSanitizerReport(run.err)) run.crashed = true;
   if (!child.error.empty()) run.err += "\n[host runner] " + child.error;
   if (child.timed_out)
     run.err += "\n[host runner] killed after " + std::to_string(options.timeout_seconds) + " s";

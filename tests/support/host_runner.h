@@ -52,7 +52,9 @@ struct HostRun {
   int exit_code = -1;         // the child's exit status; -1 when it did not start
   bool started = false;
   bool timed_out = false;
-  bool crashed = false;       // ended by a signal (Linux) or an exception code (Windows)
+  // Ended by a signal (Linux), an exception code (Windows) or a sanitizer
+  // report. A test that expects a refusal checks exit_code != 0 && !crashed.
+  bool crashed = false;
   std::string transcript;     // raw bytes of the transcript file
   std::string out;            // standard output
   std::string err;            // standard error
