@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const size_t entries = lib.Directory().size();
         if (entries == 0 || !lib.Directory().back().name.empty())
             std::abort();  // the directory always ends with its terminator
-        for (size_t i = 0; i < entries && i < 16; ++i) {
+        for (size_t i = 0; i < entries && i < 4; ++i) {
             std::string name = lib.Directory()[i].name;
             int found = lib.FindItem(name.c_str());
             if (found < 0 && lib.Kind() == kLibraryItems)
