@@ -20,6 +20,7 @@
 #include "dxf/dxf_writer.h"
 #include "dxf/entity_schema.h"
 #include "frame/sds.h"
+#include "geometry/geometry.h"
 #include "support/host_runner.h"
 
 namespace cmd_test {
