@@ -70,13 +70,4 @@ int SDS_CALL sds_trans(const sds_point point, const struct sds_resbuf *from, con
     return RTNORM;
 }
 
-// Turning text into geometry needs the host's fonts; this host has none yet.
-int SDS_CALL sds_textexp(const sds_name ss, int mode) {
-    (void)mode;
-    Host &h = Host::Get();
-    if (!h.Set(ss)) return RTERROR;
-    h.Print("\nText explode is not available in this host yet.");
-    return RTERROR;
-}
-
 }  // extern "C"

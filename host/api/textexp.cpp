@@ -1,0 +1,156 @@
+// sds_textexp: texts turned into the outlines of their glyphs.
+//
+// Every TEXT, ATTDEF and MTEXT of the set, and the visible attributes of its
+// inserts, becomes closed light-weight polylines that follow the glyph
+// outlines of the host's outline fonts, placed in the text's box: its
+// position, height, width factor, rotation, oblique angle, justification
+// and mirroring all come from the box, so that the outlines lie where the
+// text is seen. Mode 1 deletes the texts afterwards (attributes stay with
+// their inserts).
+#include <cmath>
+#include <cstdlib>
+
+#include "api/host.h"
+#include "api/host_internal.h"
+#include "commands/explode_command.h"
+#include "dxf/entity_schema.h"
+#include "geometry/font_outline.h"
+#include "geometry/geometry.h"
+
+using namespace torvel;
+
+namespace {
+
+constexpr double kTolerance = 0.002;   // of the text height
+constexpr double kLineSpacing = 5.0 / 3.0;
+
+int DrawingCodepage(Database &db) {
+    const GroupList *g = db.HeaderVar("$DWGCODEPAGE");
+    std::string s = g && !g->empty() ? g->front().text : "";
+    size_t us = s.find('_');
+    int cp = us == std::string::npos ? 0 : std::atoi(s.c_str() + us + 1);
+    return cp > 0 ? cp : 950;
+}
+
+class Outliner {
+public:
+    Outliner(Database &db, const OutlineFonts &fonts, int codepage)
+        : db_(db), fonts_(fonts), codepage_(codepage) {}
+
+    // One line of text: `origin` is the start of its baseline, `ex` and
+    // `ey` one unit (the cap height) along and up the line.
+    void Line(const DbObject &source, const std::u32string &text, const Vec3 &origin, const Vec3 &ex, const Vec3 &ey) {
+        Vec3 n = ExtrusionOf(source.groups);
+        GroupList props = EntityProperties(source.groups);
+        for (auto it = props.begin(); it != props.end();) it = it->code == 67 ? props.erase(it) : it + 1;
+        if (db_.Get(source.block) && source.block == db_.PaperSpace()) props.push_back(Group::Int(67, 1));
+        double x = 0;
+        for (char32_t c : text) {
+            for (const std::vector<Vec2> &contour : fonts_.Outline(c, kTolerance)) {
+                GroupList g = props;
+                g.push_back(Group::Int(90, int64_t(contour.size())));
+                g.push_back(Group::Int(70, 1));
+                std::vector<Vec3> ocs;
+                for (const Vec2 &p : contour) ocs.push_back(WcsToOcs(origin + ex * (x + p.x) + ey * p.y, n));
+                if (ocs.front().z != 0) g.push_back(Group::Real(38, ocs.front().z));
+                for (const Vec3 &p : ocs) g.push_back(Group::Pt(10, p.x, p.y, 0));
+                if (!(n.x == 0 && n.y == 0 && n.z > 0)) g.push_back(Group::Pt(210, n.x, n.y, n.z));
+                NormalizeEntity("LWPOLYLINE", g);
+                made_.push_back(db_.AddEntity("LWPOLYLINE", std::move(g), source.block));
+            }
+            x += fonts_.Advance(c);
+        }
+    }
+
+    // A single-line text (TEXT, ATTRIB, ATTDEF) in its box.
+    bool SingleLine(const DbObject &o) {
+        const std::string raw = o.type == "ATTDEF" && FindGroup(o.groups, 2) ? GroupString(o.groups, 2)
+                                                                             : GroupString(o.groups, 1);
+        std::u32string text = DecodeText(raw, true, codepage_);
+        double w = fonts_.Width(text);
+        Vec3 c[4];
+        if (!(w > 0) || !TextCorners(o.type, o.groups, c)) return false;
+        Line(o, text, c[0], (c[1] - c[0]) * (1 / w), c[3] - c[0]);
+        return true;
+    }
+
+    bool Paragraph(const DbObject &o) {
+        Vec3 c[4];
+        if (!TextCorners("MTEXT", o.groups, c)) return false;
+        double h = GroupReal(o.groups, 40, 2.5);
+        if (!(h > 0) || !std::isfinite(h)) h = 2.5;
+        double spacing = GroupReal(o.groups, 44, 1.0);
+        if (!(spacing > 0) || !std::isfinite(spacing)) spacing = 1.0;
+        spacing = std::min(std::max(spacing, 0.25), 4.0);
+        Vec3 X = c[1] - c[0], Y = c[3] - c[0];
+        double w = Length(X), H = Length(Y);
+        if (!(H > 0)) return false;
+        Vec3 ux = w > 0 ? X * (1 / w) : Vec3(1, 0, 0), uy = Y * (1 / H);
+        int64_t attach = GroupInt(o.groups, 71, 1);
+        if (attach < 1 || attach > 9) attach = 1;
+        int col = int((attach - 1) % 3);
+        std::string all;
+        for (const Group &g : o.groups)
+            if (g.code == 3 && g.kind == ValueKind::String) all += g.text;
+        all += GroupString(o.groups, 1);
+        std::vector<std::string> lines = MTextLines(all);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::u32string text = DecodeText(lines[i], false, codepage_);
+            double lw = fonts_.Width(text) * h;
+            double baseline = H - double(i) * h * kLineSpacing * spacing - h;
+            Vec3 origin = c[0] + ux * ((w - lw) * col / 2.0) + uy * baseline;
+            Line(o, text, origin, ux * h, uy * h);
+        }
+        return true;
+    }
+
+    std::vector<ObjectId> made_;
+
+private:
+    Database &db_;
+    const OutlineFonts &fonts_;
+    int codepage_;
+};
+
+}  // namespace
+
+extern "C" {
+
+int SDS_CALL sds_textexp(const sds_name ss, int mode) {
+    Host &h = Host::Get();
+    SelectionSet *set = h.Set(ss);
+    if (!set) return RTERROR;
+    const OutlineFonts *fonts = OutlineFonts::Get();
+    if (!fonts) {
+        h.Print("\nNo outline font is available for text explode.");
+        return RTERROR;
+    }
+    Database &db = h.Db();
+    Outliner out(db, *fonts, DrawingCodepage(db));
+    for (ObjectId id : set->Members()) {
+        const DbObject *o = db.Get(id);
+        if (!o || o->erased || IsLayerLockedId(id)) continue;
+        DbObject copy = *o;
+        bool done = false;
+        if (copy.type == "TEXT" || copy.type == "ATTDEF" || copy.type == "ATTRIB") {
+            done = out.SingleLine(copy);
+        } else if (copy.type == "MTEXT") {
+            done = out.Paragraph(copy);
+        } else if (copy.type == "INSERT") {
+            for (ObjectId sub : SubEntities(db, copy)) {
+                const DbObject *a = db.Get(sub);
+                if (a && a->type == "ATTRIB" && !(GroupInt(a->groups, 70, 0) & 1)) {
+                    DbObject ac = *a;
+                    ac.block = copy.block;
+                    out.SingleLine(ac);
+                }
+            }
+            continue;
+        }
+        if (done && mode == 1) db.SetErased(id, true);
+    }
+    RememberPrevious(out.made_);
+    return RTNORM;
+}
+
+}  // extern "C"
