@@ -290,7 +290,7 @@ int NextViewportId(const Database &db) {
 
 // Moves one top-level entity and what belongs to it. False when its type
 // cannot be moved here.
-bool MoveEntity(Database &db, ObjectId id, const Vec3 &d, std::map<std::string, int> *blockUses) {
+bool MoveEntity(Database &db, ObjectId id, const Vec3 &d, std::map<std::string, int> *blockUses, bool *counted) {
     const DbObject *o = db.Get(id);
     if (!o) return false;
     GroupList g = o->groups;
@@ -300,6 +300,10 @@ bool MoveEntity(Database &db, ObjectId id, const Vec3 &d, std::map<std::string, 
         ObjectId block = db.BlockByName(name);
         Vec3 local = InDimensionBlock(g, d);
         if (block) {
+            if (!*counted) {
+                *blockUses = BlockUseCounts(db);
+                *counted = true;
+            }
             int &uses = (*blockUses)[UpperAscii(name)];
             if (uses > 1) {
                 // a block other dimensions share: this one gets its own
@@ -377,6 +381,10 @@ PointAnswer AskPoint(CommandRun &run, const std::string &prompt, Vec3 *p, std::s
     } else if (a.kind != Answer::Text || !ParsePoint(a.text, v)) {
         *keyword = a.kind == Answer::Text ? a.text : std::string();
         return PointAnswer::Keyword;
+    }
+    if (!IsFinite(Vec3(v[0], v[1], v[2]))) {
+        *keyword = "";
+        return PointAnswer::Keyword;   // no point: asked again
     }
     Host::Get().lastPoint = {v[0], v[1], v[2]};
     *p = Vec3(v[0], v[1], v[2]);
@@ -461,10 +469,11 @@ void MoveCommand(CommandRun &run) {
     if (!AskDisplacements(run, false, &d) || d.list.empty()) return;
     const Vec3 &disp = d.list.front();
     if (disp.x == 0 && disp.y == 0 && disp.z == 0) return;
-    std::map<std::string, int> uses = BlockUseCounts(db);
+    std::map<std::string, int> uses;   // counted when the first dimension moves
+    bool counted = false;
     int failed = 0;
     for (ObjectId id : ids)
-        if (!MoveEntity(db, id, disp, &uses)) ++failed;
+        if (!MoveEntity(db, id, disp, &uses, &counted)) ++failed;
     ReportUnmovable(run, failed, "moved");
 }
 

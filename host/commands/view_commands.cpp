@@ -33,7 +33,7 @@ enum class Reply { Point, Enter, Text, Objects, Cancel };
 // A point (turned from the user system into the world), Enter, a text or
 // objects.
 Reply Ask(CommandRun &run, const std::string &prompt, Vec3 *world, std::string *text = nullptr,
-          std::vector<ObjectId> *ids = nullptr, Vec3 *typed = nullptr) {
+          std::vector<ObjectId> *ids = nullptr) {
     Answer a;
     if (!run.Next(prompt, &a)) return Reply::Cancel;
     double v[3];
@@ -49,8 +49,11 @@ Reply Ask(CommandRun &run, const std::string &prompt, Vec3 *world, std::string *
         if (text) *text = cmd::Trimmed(a.text);
         return Reply::Text;
     }
+    if (!IsFinite(Vec3(v[0], v[1], v[2]))) {
+        if (text) text->clear();
+        return Reply::Text;   // not a usable point
+    }
     Host::Get().lastPoint = {v[0], v[1], v[2]};
-    if (typed) *typed = Vec3(v[0], v[1], v[2]);
     *world = cmd::CurrentUcs().ToWorld(Vec3(v[0], v[1], v[2]));
     return Reply::Point;
 }

@@ -393,3 +393,35 @@ TEST_F(DimOverride, AgainReplacesClearRemovesAndUndoRestores) {
     GroupList mine = {Group::Str(1001, "MINE"), Group::Str(1000, "keep")};
     EXPECT_EQ(Db().Get(d)->xdata, mine);
 }
+
+TEST_F(EditCommands, MovedDimensionTakesItsBlockAlong) {
+    ObjectId shared = Block("*D1", {{"LINE", {Group::Str(8, "0"), Group::Pt(10, 0, 0), Group::Pt(11, 10, 0)}}});
+    GroupList dim = {Group::Str(8, "0"), Group::Str(2, "*D1"), Group::Pt(10, 10, 0), Group::Pt(11, 5, 1),
+                     Group::Int(70, 32), Group::Pt(13, 0, 0), Group::Pt(14, 10, 0)};
+    ObjectId a = Add("DIMENSION", dim), b = Add("DIMENSION", dim);
+    ObjectId own = Block("*D2", {{"LINE", {Group::Str(8, "0"), Group::Pt(10, 0, 5), Group::Pt(11, 10, 5)}}});
+    dim[1].text = "*D2";
+    ObjectId c = Add("DIMENSION", dim);
+    Snapshot before = Take(Db());
+    Run({T("MOVE"), O({a, c}), T(""), P(0, 0), P(0, 2)});
+    // a shared block stays with the other dimension; the moved one gets a copy
+    ExpectNear(Pt(Db().Block(shared)->entities.at(0), 10), Vec3(0, 0, 0), "shared block");
+    EXPECT_EQ(GroupString(G(b), 2), "*D1");
+    std::string moved = GroupString(G(a), 2);
+    ASSERT_NE(moved, "*D1");
+    ExpectNear(Pt(Db().Block(Db().BlockByName(moved))->entities.at(0), 10), Vec3(0, 2, 0), "copied block");
+    // a block of its own moves in place
+    EXPECT_EQ(GroupString(G(c), 2), "*D2");
+    ExpectNear(Pt(Db().Block(own)->entities.at(0), 11), Vec3(10, 7, 0), "own block");
+    ExpectNear(Pt(c, 13), Vec3(0, 2, 0), "definition point");
+    ExpectNear(Pt(c, 11), Vec3(5, 3, 0), "text point");
+    Undo();
+    EXPECT_EQ(Differences(before, Db()), "");
+    // points that are no numbers move nothing
+    sds_point bad = {std::nan(""), 0, 0}, zero = {0, 0, 0};
+    sds_name e;
+    Host::Get().NameOf(c, e);
+    sds_command(RTSTR, "MOVE", RTENAME, e, RTSTR, "", RT3DPOINT, zero, RT3DPOINT, bad, RTNONE);
+    if (HostCommands::Get().Active()) HostCommands::Get().CancelActive();
+    EXPECT_EQ(Differences(before, Db()), "");
+}
