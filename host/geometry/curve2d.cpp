@@ -565,8 +565,15 @@ Curve2d Curve2d::Extended() const {
     return c;
 }
 
-std::vector<CurveHit> Intersect(const Curve2d &a, const Curve2d &b, bool extA, bool extB) {
+std::vector<CurveHit> Intersect(const Curve2d &a0, const Curve2d &b0, bool extA, bool extB) {
     std::vector<CurveHit> out;
+    // an arc or ellipse shrunk to nothing is its centre
+    auto shrink = [](const Curve2d &c) {
+        bool none = (c.kind == Curve2d::Arc && !(c.radius > 0)) ||
+                    (c.kind == Curve2d::Ellipse && !(Length(c.u) > 0) && !(Length(c.v) > 0));
+        return none ? Curve2d::Line(c.center, c.center) : c;
+    };
+    Curve2d a = shrink(a0), b = shrink(b0);
     double tol = 1e-9 * std::max(Scale(a), Scale(b));
     bool la = LineLike(a), lb = LineLike(b);
     if (la && lb) LineLine(a, b, extA, extB, tol, &out);
