@@ -423,7 +423,9 @@ bool AskDisplacements(CommandRun &run, bool allowMultiple, Displacements *out) {
                 if (q != PointAnswer::Keyword) break;
                 run.Print("\nInvalid point.");
             }
-            out->list.push_back(ucs.VectorToWorld(d));
+            Vec3 w = ucs.VectorToWorld(d);
+            if (!IsFinite(w)) return false;
+            out->list.push_back(w);
             return true;
         }
         run.Print("\nInvalid point or option keyword.");
@@ -442,14 +444,21 @@ bool AskDisplacements(CommandRun &run, bool allowMultiple, Displacements *out) {
         if (r == PointAnswer::Enter) {
             if (multiple) return true;
             // the base point is the displacement
-            out->list.push_back(ucs.VectorToWorld(base));
+            Vec3 w = ucs.VectorToWorld(base);
+            if (!IsFinite(w)) return false;
+            out->list.push_back(w);
             return true;
         }
         if (r == PointAnswer::Keyword) {
             run.Print("\nInvalid point.");
             continue;
         }
-        out->list.push_back(ucs.VectorToWorld(second - base));
+        Vec3 w = ucs.VectorToWorld(second - base);
+        if (!IsFinite(w)) {
+            run.Print("\nInvalid point.");
+            continue;
+        }
+        out->list.push_back(w);
         if (!multiple) return true;
     }
 }

@@ -425,3 +425,32 @@ TEST_F(EditCommands, MovedDimensionTakesItsBlockAlong) {
     if (HostCommands::Get().Active()) HostCommands::Get().CancelActive();
     EXPECT_EQ(Differences(before, Db()), "");
 }
+
+TEST_F(EditCommands, GarbageAnswersNeitherCrashNorHang) {
+    ObjectId a = Line(0, 0, 1, 0), ins = InsertWithAttributes(3, 3);
+    Add("DIMENSION", {Group::Str(8, "0"), Group::Str(2, "*NOBLOCK"), Group::Pt(10, 1, 0), Group::Int(70, 32)});
+    std::vector<Answer> garbage = {T("["), T("`"), T(",,,"), T("1e999"), T("nan"), T("-"), T(std::string(5000, 'A')),
+                                   T("*"), T("`*"), P(std::nan(""), 0), P(1e308, 1e308), O({0, 999999, a, ins}),
+                                   T("\xA6\xB9\xAA"), T("_"), T("?"), T("ALL"), T(""), T(""), T("")};
+    for (const char *command : {"-LAYER", "VPLAYER", "PURGE", "CHPROP", "COPY", "MOVE", "SELECT", "UCS", "ZOOM",
+                                "DIMOVERRIDE"}) {
+        // every answer at every position: the answers rotate
+        for (size_t shift = 0; shift < garbage.size(); ++shift) {
+            std::vector<Answer> items = {T(command)};
+            for (size_t i = 0; i < garbage.size(); ++i) items.push_back(garbage[(i + shift) % garbage.size()]);
+            HostCommands::Get().Feed(items);
+            if (HostCommands::Get().Active()) HostCommands::Get().CancelActive();
+            ASSERT_FALSE(HostCommands::Get().Active()) << command;
+        }
+    }
+    // the drawing still reads and writes
+    EXPECT_FALSE(DxfText(Db()).empty());
+    for (const char *v : {"VIEWCTR", "UCSORG", "UCSXDIR"}) {
+        Group g;
+        Host::Get().GetVar(v, &g);
+        EXPECT_TRUE(IsFinite(Vec3(g.point))) << v;
+    }
+    Group size;
+    Host::Get().GetVar("VIEWSIZE", &size);
+    EXPECT_TRUE(std::isfinite(size.real) && size.real > 0);
+}
