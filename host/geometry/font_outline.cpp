@@ -116,11 +116,19 @@ const OutlineFonts *OutlineFonts::Get() {
         f->faces_.push_back(latin);
     }
     if (Face *cjk = LoadFace("wqy/wqy-microhei.ttc")) {
-        int y0, y1;
-        // an ideograph stands one unit tall on the baseline
-        if (GlyphBox(cjk->info, U'\u570B', &y0, &y1)) {
-            cjk->scale = 1.0 / (y1 - y0);
-            cjk->shift = -y0 * cjk->scale;
+        // ideographs stand one unit tall on the baseline: the extent of a few
+        // common ones is the ideographic face
+        int lo = 1 << 30, hi = -(1 << 30);
+        for (char32_t c : {U'\u4E2D', U'\u570B', U'\u65E5', U'\u6C38', U'\u53E3', U'\u7530', U'\u5DE5', U'\u6587', U'\u5B57'}) {
+            int y0, y1;
+            if (GlyphBox(cjk->info, c, &y0, &y1)) {
+                lo = std::min(lo, y0);
+                hi = std::max(hi, y1);
+            }
+        }
+        if (hi > lo) {
+            cjk->scale = 1.0 / (hi - lo);
+            cjk->shift = -lo * cjk->scale;
         } else {
             cjk->scale = stbtt_ScaleForMappingEmToPixels(&cjk->info, 1);
         }
