@@ -28,6 +28,8 @@ namespace {
 
 constexpr double kTwoPi = 2 * kPi;
 constexpr int kMaxDepth = 32;
+constexpr long kMaxWork = 2000000;   // objects carried through one explode
+long work = 0;                        // objects carried so far
 
 double Degrees(double radians) { return radians * 180.0 / kPi; }
 
@@ -766,6 +768,10 @@ void TransformDimension(Database &db, EntityCopy &e, const Mat4 &m, int depth) {
 
 bool TransformOne(Database &db, EntityCopy e, const Mat4 &m, std::vector<EntityCopy> *out, std::string *why,
                   int depth) {
+    if (++work > kMaxWork) {
+        *why = "more objects than one explode can make";
+        return false;
+    }
     const std::string &t = e.type;
     GroupList &g = e.groups;
     auto point = [&](const Vec3 &v) { return m.Point(v); };
@@ -895,6 +901,7 @@ GroupList EntityProperties(const GroupList &groups) {
 
 bool TransformedCopies(Database &db, const DbObject &obj, const Mat4 &m, std::vector<EntityCopy> *out,
                        std::string *why, int depth) {
+    if (depth == 0) work = 0;
     EntityCopy e;
     e.type = obj.type;
     e.groups = CopyableGroups(obj);
@@ -1001,6 +1008,7 @@ bool BlockCopies(Database &db, ObjectId rec, const Mat4 &m, std::vector<EntityCo
     const BlockDef *def = db.Block(rec);
     if (!def) return false;
     std::vector<ObjectId> members = def->entities;
+    work = 0;
     for (ObjectId id : members) {
         const DbObject *o = db.Get(id);
         if (!o || o->erased || o->owner != o->block) continue;

@@ -261,6 +261,12 @@ void InsertCommand(CommandRun &run) {
                 run.failed = true;
                 return;
             }
+            if (src->BlockByName(blockName)) {
+                // the drawing would hold an insert of itself
+                run.Print("\nBlock " + blockName + " references itself.");
+                run.failed = true;
+                return;
+            }
             rec = Importer(db, *src).Import(blockName);
         }
     }

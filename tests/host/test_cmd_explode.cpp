@@ -378,3 +378,19 @@ TEST(ExplodeConsole, ExplodesAnInsertOfADrawingAndSavesTheResult) {
     EXPECT_EQ(arcs, 1);
     EXPECT_EQ(inserts, 0);
 }
+
+TEST_F(Explode, SelfNestedShearedBlocksEndWithARefusal) {
+    // every level doubles and no insert can show the sheared placement: the
+    // work bound ends it, and nothing is changed
+    Database &db = Db();
+    ObjectId a = db.CreateBlock("A", 0, {0, 0, 0});
+    Add("LINE", {Group::Pt(10, 0, 0), Group::Pt(11, 1, 0)}, a);
+    Add("INSERT", {Group::Str(2, "A"), Group::Pt(10, 0, 0), Group::Real(41, 0.5), Group::Real(50, 45)}, a);
+    Add("INSERT", {Group::Str(2, "A"), Group::Pt(10, 1, 0), Group::Real(41, 0.5), Group::Real(50, 30)}, a);
+    ObjectId ins = Add("INSERT", {Group::Str(2, "A"), Group::Pt(10, 0, 0), Group::Real(41, 1), Group::Real(42, 2)});
+    size_t before = db.ObjectCount();
+    ASSERT_EQ(ExplodeFromProgram(ins), RTNORM);
+    EXPECT_FALSE(db.Get(ins)->erased);
+    EXPECT_EQ(db.ObjectCount(), before);
+    EXPECT_NE(line.written.find("not able to be exploded"), std::string::npos) << line.written;
+}

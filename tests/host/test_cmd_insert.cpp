@@ -176,6 +176,17 @@ TEST_F(Insert, AttreqZeroUsesDefaultsAndBadNamesAreRefused) {
     EXPECT_FALSE(hc.Active());
     EXPECT_NE(line.written.find("cannot find"), std::string::npos) << line.written;
     EXPECT_EQ(Db().ObjectCount(), before);
+
+    // a drawing that holds a block of its own name would insert itself
+    auto loop = Database::CreateEmpty();
+    loop->CreateBlock("LOOP", 0, {0, 0, 0});
+    std::string error, loopPath = testing::TempDir() + "loop.dxf";
+    ASSERT_TRUE(SaveDxfFile(*loop, loopPath, &error)) << error;
+    line.written.clear();
+    hc.Feed({T("-INSERT"), T(loopPath)});
+    EXPECT_FALSE(hc.Active());
+    EXPECT_NE(line.written.find("references itself"), std::string::npos) << line.written;
+    EXPECT_EQ(Db().BlockByName("loop"), 0u);
 }
 
 TEST(InsertConsole, InsertsADrawingFromTheConsole) {
