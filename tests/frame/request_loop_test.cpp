@@ -74,27 +74,31 @@ TEST_F(RequestLoopTest, ARefusedRegistrationStopsTheRest) {
 }
 
 TEST_F(RequestLoopTest, DispatchRunsTheHandlerOfTheNamedCode) {
-    struct Case {
-        int code;
-        short status;
-        std::string output;
-    } cases[] = {
-        {0, 0, NotAvailable("lman")},
-        {29, 0, NotAvailable("revcloud")},
-        {46, 0, NotAvailable("ddc")},
-        {47, -1, ""},
-        {-1, -1, ""},
-    };
-    for (const Case &c : cases) {
+    // Rows whose family is not in this build print a notice that names the
+    // command of the function code the host reported; real handlers are
+    // tested with their families.
+    int placeholders = 0;
+    for (int code = 0; code < CommandCount; ++code) {
+        if (CommandTable[code].handler != CommandNotAvailable) continue;
+        ++placeholders;
         console_.output.clear();
-        host().currentFunction = c.code;
-        EXPECT_EQ(c.status, DispatchCommand()) << "code " << c.code;
-        EXPECT_EQ(c.output, console_.output) << "code " << c.code;
+        host().currentFunction = code;
+        EXPECT_EQ(0, DispatchCommand()) << "code " << code;
+        EXPECT_EQ(NotAvailable(CommandTable[code].name + 2), console_.output) << "code " << code;
     }
+    for (int code : {CommandCount, -1, 1000, -5001}) {
+        console_.output.clear();
+        host().currentFunction = code;
+        EXPECT_EQ(-1, DispatchCommand()) << "code " << code;
+        EXPECT_EQ("", console_.output) << "code " << code;
+    }
+    if (placeholders == 0) GTEST_SKIP() << "every command has its handler";
 }
 
 TEST_F(RequestLoopTest, RequestsOtherThanLoadAndCallGetNoAction) {
-    host().currentFunction = 6;
+    int code = 0;
+    while (code < CommandCount && CommandTable[code].handler != CommandNotAvailable) ++code;
+    host().currentFunction = code;
     for (short request : {short(SDS_RQXUNLD), short(SDS_RQSAVE), short(SDS_RQEND), short(SDS_RQQUIT), short(0),
                           short(101), short(103), short(32767)}) {
         HandleRequest(request);
@@ -105,8 +109,9 @@ TEST_F(RequestLoopTest, RequestsOtherThanLoadAndCallGetNoAction) {
     EXPECT_EQ(static_cast<size_t>(CommandCount), host().functions.size());
     HandleRequest(SDS_RQXUNLD);  // unloading keeps everything as it is
     EXPECT_EQ(static_cast<size_t>(CommandCount), host().functions.size());
+    if (code == CommandCount) GTEST_SKIP() << "every command has its handler";
     HandleRequest(SDS_RQSUBR);
-    EXPECT_EQ(NotAvailable("layfrz"), console_.output);
+    EXPECT_EQ(NotAvailable(CommandTable[code].name + 2), console_.output);
 }
 
 // The loop runs on a stack of its own, as under the real host: sds_link
