@@ -441,6 +441,7 @@ TEST_F(EditCommands, GarbageAnswersNeitherCrashNorHang) {
             HostCommands::Get().Feed(items);
             if (HostCommands::Get().Active()) HostCommands::Get().CancelActive();
             ASSERT_FALSE(HostCommands::Get().Active()) << command;
+            DropLeftoverItems();
         }
     }
     // the drawing still reads and writes

@@ -105,6 +105,14 @@ inline std::string Differences(const Snapshot &before, Database &db) {
     return out.str();
 }
 
+// Items that a command which ended early did not take stay queued for the
+// next command; a test that sends such items drops them.
+inline void DropLeftoverItems() {
+    Answer a;
+    while (HostCommands::Get().TakeQueued(&a)) {
+    }
+}
+
 class CommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -118,6 +126,7 @@ protected:
     }
     void TearDown() override {
         if (HostCommands::Get().Active()) HostCommands::Get().CancelActive();
+        DropLeftoverItems();
         Host::Get().io = nullptr;
     }
     Database &Db() { return Host::Get().Db(); }
