@@ -111,9 +111,6 @@ public:
     int defunCalls = 0;
     std::string appName = "Tollex";
     void *pluginInstance = nullptr;
-    // the coroutine switch: set by the console's plug-in runner
-    std::function<int(int)> linkHandler;     // sds_link(cbc) -> next request
-    std::function<void(int)> exitHandler;    // sds_exit(status)
 
     // ---- memory accounting (tagged allocations)
     bool strictMemory = false;

@@ -141,7 +141,9 @@ void SDS_CALL sds_exit(int status) {
     Host &h = Host::Get();
     h.pluginDead = true;
     h.Print("\nThe plug-in ended (status " + std::to_string(status) + ").");
-    // the plug-in's stack is never resumed again
+    // the plug-in's stack is never resumed again; called outside the
+    // plug-in's own stack there is nothing to leave
+    if (!Coroutine::Current()) return;
     for (;;) Coroutine::Yield();
 }
 
