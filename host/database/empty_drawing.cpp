@@ -78,6 +78,13 @@ ObjectId AddToObjects(Database &db, const std::string &type, GroupList groups) {
 
 void AddEntry(Database &db, ObjectId dict, const std::string &key, ObjectId value) {
     DbObject *d = db.Get(dict);
+    // a key whose object is gone points to the new one
+    for (size_t i = 0; i + 1 < d->groups.size(); ++i)
+        if (d->groups[i].code == 3 && d->groups[i].text == key &&
+            (d->groups[i + 1].code == 350 || d->groups[i + 1].code == 360)) {
+            d->groups[i + 1].text = Hex(db, value);
+            return;
+        }
     // entries of a dictionary with a default sit before its second subclass
     size_t at = d->groups.size();
     for (size_t i = 0; i < d->groups.size(); ++i)

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -99,7 +98,8 @@ struct RawDrawing {
     std::vector<std::pair<std::string, GroupList>> extra;
 };
 
-// Lines of the input, with their numbers; CR LF and LF both end a line.
+// Lines of the input, with their numbers; LF, CR LF and a lone CR each end a
+// line (as they do for other readers of the format).
 class LineReader {
 public:
     explicit LineReader(std::istream &in) : in_(in), buf_(1 << 16) {}
@@ -107,37 +107,35 @@ public:
     // False at the end of the input (tooLong tells a line over the limit).
     bool Next(std::string *line) {
         line->clear();
+        bool any = false;
         for (;;) {
-            if (pos_ == len_) {
-                if (ended_) {
-                    if (line->empty() && !partial_) return false;
-                    break;
-                }
-                in_.read(buf_.data(), std::streamsize(buf_.size()));
-                len_ = size_t(in_.gcount());
-                pos_ = 0;
-                if (len_ == 0) ended_ = true;
-                continue;
+            if (pos_ == len_ && !Fill()) {
+                if (!any) return false;
+                break;
             }
-            const char *start = buf_.data() + pos_;
-            const char *nl = static_cast<const char *>(std::memchr(start, '\n', len_ - pos_));
-            size_t n = nl ? size_t(nl - start) : len_ - pos_;
-            if (line->size() + n > kMaxLine) {
+            if (skipLF_) {
+                skipLF_ = false;
+                if (buf_[pos_] == '\n') {
+                    ++pos_;
+                    continue;
+                }
+            }
+            size_t end = pos_;
+            while (end < len_ && buf_[end] != '\n' && buf_[end] != '\r') ++end;
+            if (line->size() + (end - pos_) > kMaxLine) {
                 tooLong = true;
                 ++number;
                 return false;
             }
-            line->append(start, n);
-            pos_ += n;
-            partial_ = true;
-            if (nl) {
-                ++pos_;
+            line->append(buf_.data() + pos_, end - pos_);
+            pos_ = end;
+            any = true;
+            if (end < len_) {
+                skipLF_ = buf_[pos_++] == '\r';
                 break;
             }
         }
-        partial_ = false;
         ++number;
-        if (!line->empty() && line->back() == '\r') line->pop_back();
         return true;
     }
 
@@ -145,10 +143,19 @@ public:
     bool tooLong = false;
 
 private:
+    bool Fill() {
+        if (ended_) return false;
+        in_.read(buf_.data(), std::streamsize(buf_.size()));
+        len_ = size_t(in_.gcount());
+        pos_ = 0;
+        if (len_ == 0) ended_ = true;
+        return len_ != 0;
+    }
+
     std::istream &in_;
     std::vector<char> buf_;
     size_t pos_ = 0, len_ = 0;
-    bool ended_ = false, partial_ = false;
+    bool ended_ = false, skipLF_ = false;
 };
 
 struct Pair {
@@ -268,7 +275,10 @@ bool Parser::ToGroup(const Pair &p, Group *g) {
     case ValueKind::Int64:
         if (!ParseInt(p.value, &g->integer)) return bad("bad integer");
         break;
-    case ValueKind::Handle: g->text = Trim(p.value); break;
+    case ValueKind::Handle:
+        g->text = Trim(p.value);
+        if (g->text.empty()) g->text = "0";  // no object
+        break;
     case ValueKind::Binary: {
         std::string t = Trim(p.value);
         if (t.size() % 2) return bad("bad binary data");
@@ -292,6 +302,7 @@ bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
     obj->type = type;
     obj->line = line;
     bool inXData = false;
+    size_t open102 = 0;   // line of an open 102 "{NAME" block
     Pair p;
     for (;;) {
         if (!Next(&p)) {
@@ -299,12 +310,20 @@ bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
             return Fail(lines_.number, "unexpected end of file in " + type);
         }
         if (p.code == 0) {
+            if (open102) return Fail(open102, "102 group \"{\" without its \"}\" in " + type);
             Push(p);
             return true;
         }
         if (p.code == 999) continue;  // comment
         Group g;
         if (!ToGroup(p, &g)) return false;
+        if (p.code == 102 && !inXData) {
+            // application groups: "{NAME" ... "}", not nested
+            bool opens = !g.text.empty() && g.text[0] == '{';
+            if (open102 ? g.text != "}" : !opens && g.text == "}")
+                return Fail(p.line, "misplaced 102 group \"" + g.text.substr(0, 40) + "\"");
+            open102 = opens ? p.line : 0;
+        }
         if (p.code == 1001) inXData = true;
         (inXData ? obj->xdata : obj->groups).push_back(std::move(g));
     }
@@ -558,8 +577,14 @@ bool Builder::BuildTables() {
                 up.push_back(Group::Int(71, 0));
             }
             g = std::move(up);
-        } else if (!FindGroup(g, 5)) {
-            g.insert(g.begin() + (g.empty() ? 0 : 1), Group::Hnd(5, HandleToHex(obj->handle)));
+        } else {
+            // name, handle and owner first, the way the writer puts them
+            const Group *owner = FindGroup(g, 330);
+            GroupList up = {Group::Str(2, t.name), Group::Hnd(5, HandleToHex(obj->handle)),
+                            Group::Hnd(330, owner && !owner->text.empty() ? owner->text : "0")};
+            for (Group &x : g)
+                if (x.code != 2 && x.code != 5 && x.code != 330) up.push_back(std::move(x));
+            g = std::move(up);
         }
         obj->groups = std::move(g);
         obj->xdata = std::move(t.table.xdata);
@@ -595,6 +620,13 @@ bool Builder::BuildTables() {
 
 ObjectId Builder::AddOne(RawObject &o, ObjectId block, ObjectId owner) {
     Prepare(o);
+    if (block == db_.PaperSpace() && !FindGroup(o.groups, 67)) {
+        // the paper-space flag, where the writer would put it
+        auto at = o.groups.end();
+        for (auto it = o.groups.begin(); it != o.groups.end(); ++it)
+            if (it->code == 100 && it->text == "AcDbEntity") { at = it + 1; break; }
+        o.groups.insert(at, Group::Int(67, 1));
+    }
     ObjectId id = db_.AddEntity(o.type, std::move(o.groups), block, owner, o.handle);
     db_.Get(id)->xdata = std::move(o.xdata);
     return id;
@@ -624,7 +656,10 @@ bool Builder::AddEntities(std::vector<RawObject> &list, ObjectId block) {
             AddOne(list[i++], target, parent);
         } else {
             // a sequence without its end marker gets one
-            db_.AddEntity("SEQEND", {Group::Str(100, "AcDbEntity"), Group::Str(8, layer)}, target, parent);
+            RawObject end;
+            end.type = "SEQEND";
+            end.groups = {Group::Str(100, "AcDbEntity"), Group::Str(8, layer)};
+            AddOne(end, target, parent);
         }
     }
     return true;

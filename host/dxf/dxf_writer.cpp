@@ -36,9 +36,9 @@ bool KnownType(const std::string &t) {
     return known.count(t) != 0;
 }
 
-// Whether a point group is written with or without its z coordinate: the
-// format keeps some points two-dimensional, and a reader that meets a z where
-// none belongs may take it for another group.
+// Whether a point group is written with its z coordinate: the format keeps
+// some points two-dimensional (Two), most three-dimensional (Three); points of
+// objects this writer does not know get a z only when it is not 0 (Auto).
 Dim PointDim(const std::string &type, int code, int occurrence) {
     if (code >= 1010) return Dim::Three;
     if (type == "LWPOLYLINE" && code == 10) return Dim::Two;
@@ -101,7 +101,9 @@ void Writer::WriteGroup(const Group &g, Dim dim) {
     case ValueKind::Point:
         Pair(g.code, FormatReal(g.point[0]));
         Pair(g.code + 10, FormatReal(g.point[1]));
-        if (dim == Dim::Three || (dim == Dim::Auto && g.point[2] != 0)) Pair(g.code + 20, FormatReal(g.point[2]));
+        // a z where the format has none is still written when it is not 0:
+        // readers take x, y and z as one point, and nothing is lost
+        if (dim == Dim::Three || g.point[2] != 0) Pair(g.code + 20, FormatReal(g.point[2]));
         break;
     case ValueKind::Real: Pair(g.code, FormatReal(g.real)); break;
     case ValueKind::Int16:

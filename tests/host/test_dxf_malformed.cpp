@@ -63,6 +63,8 @@ TEST(DxfMalformed, EachCaseFailsWithItsLine) {
         {"zero handle", kHead + kEnt + "0\nLINE\n5\n0\n0\nENDSEC\n", 15},
         {"duplicate handles", kHead + kEnt + "0\nLINE\n5\n2A\n0\nCIRCLE\n5\n2a\n0\nENDSEC\n", 19},
         {"absurd handle seed", "0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n5\nNOTHEX\n0\nENDSEC\n", 5},
+        {"unclosed 102 block", kHead + kEnt + "0\nLINE\n102\n{ACAD_REACTORS\n330\n1\n0\nENDSEC\n", 17},
+        {"102 end without start", kHead + kEnt + "0\nLINE\n8\n0\n102\n}\n0\nENDSEC\n", 19},
         {"vertex without polyline", kHead + kEnt + "0\nVERTEX\n8\n0\n0\nENDSEC\n", 15},
         {"table without ENDTAB",
          kHead + "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nA\n0\nENDSEC\n", 23},

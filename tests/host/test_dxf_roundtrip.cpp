@@ -46,7 +46,8 @@ TEST(DxfRoundTrip, SampleWrittenAndReadBackIsTheSameDrawing) {
     // and the text itself is stable
     EXPECT_EQ(WriteText(*second), text);
     // the committed file is exactly what the writer makes of it
-    EXPECT_EQ(tollex_test::ReadFileBytes(tollex_test::SourcePath("samples/office.dxf")), text);
+    EXPECT_TRUE(tollex_test::ReadFileBytes(tollex_test::SourcePath("samples/office.dxf")) == text)
+        << "samples/office.dxf differs from what the writer makes of it: regenerate it with tools/make_sample";
 }
 
 TEST(DxfRoundTrip, SampleIsAnOfficePlan) {
@@ -245,6 +246,18 @@ TEST(DxfRoundTrip, ReaderDetails) {
     auto back = ReadText(out, &error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(CompareDrawings(*db, *back), "");
+
+    // lone CR line ends read the same; a line break inside a value is escaped
+    std::string crOnly = out;
+    for (char &c : crOnly)
+        if (c == '\n') c = '\r';
+    auto mac = ReadText(crOnly, &error);
+    ASSERT_TRUE(mac) << error;
+    EXPECT_EQ(CompareDrawings(*db, *mac), "");
+    db->Get(db->ByHandle(0x2A))->xdata[1].text = "two\nlines\r";
+    out = WriteText(*db);
+    EXPECT_NE(out.find("\ntwo^Jlines^M\n"), std::string::npos);
+    ASSERT_TRUE(ReadText(out, &error)) << error;
 }
 
 TEST(DxfRoundTrip, ErasedObjectsAreNotWrittenAndPaperSpaceIsKept) {
