@@ -2,6 +2,7 @@
 // checked against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -454,4 +455,68 @@ TEST(GeometryTransform, MatricesAndInverse) {
     Vec3 p = RotationZ(Radians(90)).Point(Vec3(1, 0, 0));
     EXPECT_EQ(p.x, 0);   // quarter turns are exact
     EXPECT_EQ(p.y, 1);
+}
+
+TEST(GeometryExtents, MalformedEntitiesNeitherCrashNorHang) {
+    Drawing d;
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    ObjectId blk = d.Block("ONE");
+    d.Line({0, 0, 0}, {1, 0, 0}, blk);
+    std::vector<ObjectId> ids = {
+        d.Add("LINE", {}),
+        d.Add("ARC", {Group::Pt(10, 0, 0), Group::Real(40, 1), Group::Real(50, inf), Group::Real(51, nan)}),
+        d.Add("LWPOLYLINE", {Group::Real(42, 5), Group::Int(90, 1000000), Group::Pt(10, 1, 1), Group::Real(42, inf)}),
+        d.Add("ELLIPSE", {Group::Pt(10, 0, 0), Group::Pt(11, 0, 0), Group::Real(40, 0)}),
+        d.Add("SPLINE", {Group::Int(71, 100000), Group::Real(40, nan), Group::Pt(10, 0, 0), Group::Pt(10, 1, 1)}),
+        d.Add("TEXT", {Group::Pt(10, 0, 0), Group::Real(40, nan), Group::Real(41, -1), Group::Real(50, 1e300),
+                       Group::Real(51, 90), Group::Str(1, "%%")}),
+        d.Add("MTEXT", {Group::Pt(10, 0, 0), Group::Real(40, 1), Group::Int(71, 99), Group::Str(1, "a\\fArial\\S1/2\\")}),
+        d.Add("HATCH", {Group::Int(91, 1000000), Group::Int(92, 2), Group::Int(93, 5), Group::Pt(10, 0, 0)}),
+        d.Add("HATCH", {Group::Int(91, 3), Group::Int(92, 0), Group::Int(93, 1000), Group::Int(72, 4), Group::Int(94, 3)}),
+        d.Add("IMAGE", {Group::Pt(10, 0, 0), Group::Pt(13, nan, 1e308)}),
+        d.Add("INSERT", {Group::Str(2, "ONE"), Group::Pt(10, 0, 0), Group::Real(41, nan)}),
+        d.Add("INSERT", {Group::Str(2, ""), Group::Pt(10, 0, 0)}),
+        d.Add("VIEWPORT", {Group::Pt(10, 0, 0), Group::Real(40, -5)}),
+        d.Add("SOLID", {Group::Pt(10, 0, 0)}),
+    };
+    ObjectId unknown = d.Add("UNKNOWN_THING", {Group::Pt(10, 3, 3)});
+    ids.push_back(unknown);
+    // a polygon mesh claiming far more vertices than it has, a face past the end
+    ObjectId mesh = d.Add("POLYLINE", {Group::Int(66, 1), Group::Int(70, 16), Group::Int(71, 32767), Group::Int(72, 32767)});
+    d.Add("VERTEX", {Group::Pt(10, 0, 0), Group::Int(70, 64)}, 0, mesh);
+    d.Add("VERTEX", {Group::Pt(10, 1, 0), Group::Int(70, 64)}, 0, mesh);
+    ObjectId face = d.Add("POLYLINE", {Group::Int(66, 1), Group::Int(70, 64)});
+    d.Add("VERTEX", {Group::Pt(10, 0, 0), Group::Int(70, 192)}, 0, face);
+    d.Add("VERTEX", {Group::Pt(10, 0, 0), Group::Int(70, 128), Group::Int(71, 1), Group::Int(72, -7), Group::Int(73, 300)}, 0, face);
+    ids.push_back(mesh);
+    ids.push_back(face);
+    // 32767 x 32767 copies of a unit line, one apart
+    ObjectId many = d.Add("INSERT", {Group::Str(2, "ONE"), Group::Pt(10, 0, 0), Group::Int(70, 32767), Group::Int(71, 32767),
+                                     Group::Real(44, 1), Group::Real(45, 1)});
+    ids.push_back(many);
+
+    for (ObjectId id : ids) {
+        Extents e;
+        EntityExtents(d.db(), id, &e);
+        if (e.valid) {
+            for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(e.min[k]) && std::isfinite(e.max[k])) << id;
+        }
+        double len;
+        CurveLength(d.db(), id, &len);
+    }
+    NestedPick pick;
+    for (double x : {0.0, 0.5, 1.0, 3.0}) {
+        double p[3] = {x, x, 0};
+        PickNested(d.db(), 0, p, 0.1, &pick);
+    }
+    double a[3] = {-1e6, -1e6, 0}, b[3] = {1e6, 1e6, 0};
+    std::vector<ObjectId> all = SelectWindow(d.db(), 0, a, b, true);
+    EXPECT_TRUE(std::find(all.begin(), all.end(), many) != all.end());
+    // the copies' extents come from the corner copies
+    ExpectBox(Ext(d.db(), many), {0, 0, 0}, {32767, 32766, 0});
+    // an unknown type stands at its point; a line without points at the origin
+    ExpectBox(Ext(d.db(), unknown), {3, 3, 0}, {3, 3, 0});
+    ExpectBox(Ext(d.db(), ids[0]), {0, 0, 0}, {0, 0, 0});
+    // a scale that is no number counts as 1
+    ExpectBox(Ext(d.db(), ids[10]), {0, 0, 0}, {1, 0, 0});
 }
