@@ -28,7 +28,7 @@ namespace {
 
 constexpr double kTwoPi = 2 * kPi;
 constexpr int kMaxDepth = 32;
-constexpr long kMaxWork = 2000000;   // objects carried through one explode
+constexpr long kMaxWork = 200000;   // objects carried through one explode
 long work = 0;                        // objects carried so far
 
 double Degrees(double radians) { return radians * 180.0 / kPi; }

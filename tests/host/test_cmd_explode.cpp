@@ -392,5 +392,20 @@ TEST_F(Explode, SelfNestedShearedBlocksEndWithARefusal) {
     ASSERT_EQ(ExplodeFromProgram(ins), RTNORM);
     EXPECT_FALSE(db.Get(ins)->erased);
     EXPECT_EQ(db.ObjectCount(), before);
-    EXPECT_NE(line.written.find("not able to be exploded"), std::string::npos) << line.written;
+    EXPECT_NE(line.written.find("nested too deeply"), std::string::npos) << line.written;
+}
+
+TEST_F(Explode, AHugeShearedMultipleInsertInsideIsBounded) {
+    Database &db = Db();
+    ObjectId c = db.CreateBlock("C", 0, {0, 0, 0});
+    Add("LINE", {Group::Pt(10, 0, 0), Group::Pt(11, 1, 0)}, c);
+    ObjectId b = db.CreateBlock("B", 0, {0, 0, 0});
+    Add("INSERT", {Group::Str(2, "C"), Group::Pt(10, 0, 0), Group::Real(50, 45), Group::Int(70, 1000),
+                   Group::Int(71, 300), Group::Real(44, 2), Group::Real(45, 2)}, b);
+    ObjectId ins = Add("INSERT", {Group::Str(2, "B"), Group::Pt(10, 0, 0), Group::Real(41, 1), Group::Real(42, 2)});
+    size_t before = db.ObjectCount();
+    ASSERT_EQ(ExplodeFromProgram(ins), RTNORM);
+    EXPECT_FALSE(db.Get(ins)->erased);
+    EXPECT_EQ(db.ObjectCount(), before);
+    EXPECT_NE(line.written.find("more objects than one explode can make"), std::string::npos) << line.written;
 }
