@@ -172,12 +172,40 @@ private:
     size_t work_ = 0;
 };
 
+// The commonest entities without building their shapes.
+bool QuickExtents(const DbObject &o, Extents *out) {
+    if (o.type == "LINE") {
+        out->Add(PointOf(o.groups, 10));
+        out->Add(PointOf(o.groups, 11));
+        return true;
+    }
+    if (o.type == "CIRCLE") {
+        // a circle of radius r in the plane with unit normal n reaches
+        // r * sqrt(1 - n_k^2) along axis k
+        Vec3 n = ExtrusionOf(o.groups);
+        Vec3 c = OcsToWcs(PointOf(o.groups, 10), n);
+        double r = std::fabs(GroupReal(o.groups, 40, 0));
+        for (int k = 0; k < 3; ++k) {
+            double h = r * std::sqrt(std::max(0.0, 1 - n[k] * n[k]));
+            out->min[k] = c[k] - h;
+            out->max[k] = c[k] + h;
+        }
+        out->valid = true;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool EntityExtents(const Database &db, ObjectId id, Extents *out) {
     *out = Extents();
     const DbObject *o = db.Get(id);
     if (!o || o->section != Section::Entity) return false;
+    if (QuickExtents(*o, out)) {
+        if (!Finite(*out)) out->valid = false;
+        return out->valid;
+    }
     Measurer m(db);
     m.Entity(*o, Mat4::Identity(), true, 0, out);
     if (out->valid && !Finite(*out)) out->valid = false;
