@@ -288,6 +288,10 @@ TEST(GeometryExtents, InsertsTransformTheirBlock) {
     ObjectId mirrored = d.Insert("B", {0, 0, 0}, -1, 1, 0);
     ExpectBox(Ext(d.db(), mirrored), {-2, 0, 0}, {0, 0, 0});
 
+    // extrusion (0,0,-1): the insertion point and the block's x axis are mirrored in x
+    ObjectId under = d.Add("INSERT", {Group::Str(2, "B"), Group::Pt(10, 10, 0, 0), Group::Pt(210, 0, 0, -1)});
+    ExpectBox(Ext(d.db(), under), {-12, 0, 0}, {-10, 0, 0});
+
     // nested: OUTER holds B at (100,0); OUTER placed at (0,50) with scale 3
     ObjectId outer = d.Block("OUTER");
     d.Insert("B", {100, 0, 0}, 1, 1, 0, outer);

@@ -74,6 +74,11 @@ TEST(GeometryPick, NearestCurveWithinAperture) {
     ObjectId l2 = d.Line(40, 1, 50, 1);
     ObjectId arc = d.Arc(0, 20, 3, 0, 90);       // first quadrant only
     ObjectId bulge = d.Bulge(60, 0, 64, 0, 1);   // half circle below, down to y = -2
+    // seen from below (extrusion -z) the arc 0..90 around OCS (20,0) is the
+    // upper left quarter around world (-20,0)
+    ObjectId under = d.Add("ARC", {Group::Pt(10, 20, 0), Group::Real(40, 1), Group::Real(50, 0), Group::Real(51, 90),
+                                   Group::Pt(210, 0, 0, -1)});
+    const double h = std::sqrt(0.5);
     struct Case {
         const char *name;
         double x, y, ap;
@@ -84,7 +89,8 @@ TEST(GeometryPick, NearestCurveWithinAperture) {
                    Case{"beside text", 28, 1, 0.5, 0}, Case{"nearer the upper line", 45, 0.6, 0.5, l2},
                    Case{"nearer the lower line", 45, 0.4, 0.5, l1}, Case{"arc", 0, 23, 0.01, arc},
                    Case{"arc's missing part", 0, 17, 0.1, 0}, Case{"bulge bottom", 62, -2, 0.01, bulge},
-                   Case{"bulge chord", 62, 0, 0.1, 0}, Case{"nothing there", 100, 100, 1, 0}}) {
+                   Case{"bulge chord", 62, 0, 0.1, 0}, Case{"arc from below", -20 - h, h, 0.01, under},
+                   Case{"arc from below, other side", -20 + h, h, 0.1, 0}, Case{"nothing there", 100, 100, 1, 0}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PickAt(d.db(), c.x, c.y, c.ap), c.want);
     }
