@@ -273,8 +273,9 @@ std::vector<std::string> MTextLines(const std::string &s) {
             break;
         case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': i += 2; break;
         case 'S': {
-            size_t end = skipTo(i + 2);
-            std::string stack = s.substr(i + 2, (end > i + 2 ? end - 1 : i + 2) - (i + 2));
+            size_t semi = s.find(';', i + 2);
+            size_t end = semi == std::string::npos ? n : semi + 1;
+            std::string stack = s.substr(i + 2, (semi == std::string::npos ? n : semi) - (i + 2));
             size_t sep = stack.find_first_of("^/#");
             std::string a = stack.substr(0, sep), b = sep == std::string::npos ? "" : stack.substr(sep + 1);
             lines.back() += a.size() >= b.size() ? a : b;

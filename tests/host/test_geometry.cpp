@@ -248,6 +248,19 @@ TEST(GeometryExtents, TextBoxesAndPlacement) {
     ExpectBox(Ext(d.db(), attdef), {0, -1, 0}, {7 * 0.9, 0, 0});
 }
 
+TEST(GeometryExtents, TextControlCodes) {
+    EXPECT_EQ(VisibleText("45%%d %%p0.1 %%c5 %%%"), "45* *0.1 *5 %");
+    EXPECT_EQ(VisibleText("%%uA%%u%%o%%kB%%065"), "AB*");
+    EXPECT_EQ(VisibleText("\\U+0041\\U+4E2D"), "A\xA1\x40");
+    // a double-byte character whose trail byte is a backslash stays whole
+    EXPECT_EQ(MTextLines("\xA5\\\\P"), (std::vector<std::string>{"\xA5\\", ""}));
+    EXPECT_EQ(MTextLines("{\\fArial|b1;Bold}\\Pline\\~2\\{x\\}"),
+              (std::vector<std::string>{"Bold", "line 2{x}"}));
+    EXPECT_EQ(MTextLines("\\A1;\\H2.5x;\\C1;a\\S1/25;b\\Lc\\l"), (std::vector<std::string>{"a25bc"}));
+    EXPECT_EQ(MTextLines("x\\S12^"), (std::vector<std::string>{"x12"}));   // an unfinished stack
+    EXPECT_EQ(MTextLines("tail\\"), (std::vector<std::string>{"tail\\"}));
+}
+
 TEST(GeometryExtents, TextMeasureCanBeReplaced) {
     GroupList t{Group::Real(40, 2), Group::Str(1, "ABC")};
     SetTextMeasure([](const std::string &s, const std::string &) { return 0.5 * double(s.size()); });
