@@ -157,7 +157,6 @@ inline Ucs CurrentUcs() {
 // entity properties stand. `remove` takes the group out instead.
 inline void SetEntityGroup(GroupList &groups, const Group &value, bool remove = false) {
     for (size_t i = 0; i < groups.size(); ++i) {
-        if (groups[i].code >= 1000) break;
         if (groups[i].code == value.code) {
             if (remove) groups.erase(groups.begin() + long(i));
             else groups[i] = value;
@@ -171,7 +170,6 @@ inline void SetEntityGroup(GroupList &groups, const Group &value, bool remove = 
             at = i + 1;
             break;
         }
-    while (at > 0 && at <= groups.size() && at == groups.size() && groups[at - 1].code >= 1000) --at;
     groups.insert(groups.begin() + long(at), value);
 }
 
