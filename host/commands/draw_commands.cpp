@@ -173,16 +173,24 @@ private:
     // ---- the polyline
     Vec2 Last() const { return pts_.back(); }
     // Direction at the end of the last segment (east before any).
+    static bool Same(const Vec2 &a, const Vec2 &b) { return Distance(a, b) <= 1e-12 * std::max(1.0, Length(a)); }
+    // Direction at the end of the last segment that has a length (east
+    // before any).
     Vec2 Tangent() const {
-        if (pts_.size() < 2) return lastDir_;
-        Vec2 chord = pts_.back() - pts_[pts_.size() - 2];
-        double theta = 4 * std::atan(segs_.back().bulge);
-        return Unit(Rotate(chord, theta / 2));
+        for (size_t i = segs_.size(); i-- > 0;) {
+            Vec2 chord = pts_[i + 1] - pts_[i];
+            if (Same(pts_[i + 1], pts_[i])) continue;
+            double theta = 4 * std::atan(segs_[i].bulge);
+            return Unit(Rotate(chord, theta / 2));
+        }
+        return lastDir_;
     }
+    // A segment to p. One of no length draws nothing but is kept, so that
+    // Undo takes it back like any other (a program may end an arc where it
+    // began and then undo it).
     void Add(const Vec2 &p, double bulge) {
-        if (Distance(p, Last()) <= 1e-12 * std::max(1.0, Length(p))) return;   // nothing to draw
         Seg s;
-        s.bulge = bulge;
+        s.bulge = Same(p, Last()) ? 0 : bulge;
         s.sw = sw_;
         s.ew = ew_;
         segs_.push_back(s);
@@ -207,41 +215,47 @@ private:
         Update();
     }
     void Close(bool arc) {
-        if (segs_.empty()) {
-            run_.Print("\nCannot close a polyline of one point.");
+        size_t drawn = 0;
+        for (size_t i = 0; i < segs_.size(); ++i) drawn += Same(pts_[i + 1], pts_[i]) ? 0 : 1;
+        Vec2 first = pts_.front();
+        bool home = Same(Last(), first);
+        if (drawn < (home ? 2u : 1u)) {
+            run_.Print("\nCannot close a polyline of one segment.");
             return;
         }
-        Vec2 first = pts_.front();
-        if (Distance(Last(), first) <= 1e-12 * std::max(1.0, Length(first))) {
-            // ends where it began: the last vertex is the first one
-            if (pts_.size() > 2) {
-                pts_.pop_back();
-                closing_ = segs_.back();
-                segs_.pop_back();
-                closed_ = true;
-            }
-        } else {
-            closing_.sw = sw_;
-            closing_.ew = ew_;
-            closing_.bulge = 0;
-            if (arc) closing_.bulge = std::tan(2 * Turn(Tangent(), first - Last()) / 4);
-            closed_ = true;
-        }
+        // ending where it began, the last segment is the closing one (see
+        // Update); otherwise a line or a tangent arc goes back
+        closing_ = Seg{0, sw_, ew_};
+        if (!home && arc) closing_.bulge = std::tan(2 * Turn(Tangent(), first - Last()) / 4);
+        closed_ = true;
         Update();
     }
 
     // Writes the polyline to the drawing (made, changed or erased).
     void Update() {
-        if (pts_.size() < 2) {
+        // the vertices that are drawn: segments of no length fall out
+        std::vector<Vec2> pts{pts_.front()};
+        std::vector<Seg> segs;
+        for (size_t i = 0; i < segs_.size(); ++i) {
+            if (Same(pts_[i + 1], pts.back())) continue;
+            segs.push_back(segs_[i]);
+            pts.push_back(pts_[i + 1]);
+        }
+        Seg closing = closing_;
+        if (closed_ && pts.size() > 1 && Same(pts.back(), pts.front())) {
+            pts.pop_back();
+            closing = segs.back();
+            segs.pop_back();
+        }
+        if (pts.size() < 2) {
             if (id_ && !db_.Get(id_)->erased) db_.SetErased(id_, true);
             return;
         }
         Vec3 n = UcsNormal();
         std::vector<Vec3> ocs;
-        for (const Vec2 &p : pts_) ocs.push_back(WcsToOcs(UcsToWcs(Vec3(p.x, p.y, elevation_)), n));
-        std::vector<Seg> segs = segs_;
-        if (closed_) segs.push_back(closing_);
-        else segs.push_back(Seg{0, segs_.back().ew, segs_.back().ew});
+        for (const Vec2 &p : pts) ocs.push_back(WcsToOcs(UcsToWcs(Vec3(p.x, p.y, elevation_)), n));
+        if (closed_) segs.push_back(closing);
+        else segs.push_back(Seg{0, segs.back().ew, segs.back().ew});
         bool constant = true;
         for (const Seg &s : segs) constant &= s.sw == segs[0].sw && s.ew == segs[0].sw;
         GroupList g = props_;

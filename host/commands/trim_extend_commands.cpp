@@ -524,6 +524,10 @@ void TrimOrExtend(CommandRun &run, bool trim) {
     std::vector<ObjectId> edgeIds;
     if (!run.Objects(&edgeIds, "\nSelect objects or <select all>: ")) return;
     if (edgeIds.empty()) db.ForEachSpaceEntity([&](const DbObject &o) { edgeIds.push_back(o.id); });
+    // Edges as they were chosen: an edge that is erased while the command
+    // goes on (a program's temporary edges, deleted once it has handed the
+    // picking to the user) still cuts where it was.
+    const std::vector<Edge> chosen = CollectEdges(db, edgeIds);
     std::vector<Change> history;
     const std::string prompt = trim ? "\nSelect object to trim or [Undo]: " : "\nSelect object to extend or [Undo]: ";
     for (;;) {
@@ -559,6 +563,10 @@ void TrimOrExtend(CommandRun &run, bool trim) {
         }
         // the edges as they are now (earlier trims may have changed them)
         std::vector<Edge> edges = CollectEdges(db, edgeIds);
+        for (const Edge &e : chosen) {
+            const DbObject *eo = db.Get(e.id);
+            if (!eo || eo->erased) edges.push_back(e);
+        }
         Editor ed(db);
         DbObject copy = *o;
         Outcome r = trim ? TrimAt(ed, copy, Vec2(w.x, w.y), edges) : ExtendAt(ed, copy, Vec2(w.x, w.y), edges);

@@ -140,8 +140,26 @@ TEST_F(Draw, TheRevisionCloudSequence) {
     EXPECT_EQ(v[1].ew, 1.5);
     EXPECT_EQ(v[2].sw, 1.5) << "the end width carries on";
     // the whole polyline is one undo step
+    EXPECT_EQ(GroupInt(pl[0]->groups, 90, 0), 3);
     hc.Feed({T("UNDO"), T("1")});
     EXPECT_TRUE(Live("LWPOLYLINE").empty());
+}
+
+TEST_F(Draw, TheRevisionCloudEndsOpen) {
+    // Enter while tracking: the arc start as end point, "_u" and Enter leave
+    // the arcs fixed so far
+    auto &hc = HostCommands::Get();
+    hc.Feed({T("_.pline"), P(0, 0), T("_a"), T("_a"), T("110"), P(0, 0), T("_a"), T("110")});
+    hc.Feed({P(10, 0), T("_a"), T("110")});
+    hc.Feed({P(20, 0), T("_a"), T("110")});
+    hc.Feed({P(20, 0), T("_u"), T("")});
+    EXPECT_FALSE(hc.Active());
+    auto pl = Live("LWPOLYLINE");
+    ASSERT_EQ(pl.size(), 1u);
+    auto v = Vertices(*pl[0]);
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[2].x, 20);
+    EXPECT_EQ(GroupInt(pl[0]->groups, 70, 0) & 1, 0);
 }
 
 TEST_F(Draw, LineModeOptionsAndDefaultWidth) {

@@ -257,11 +257,15 @@ TEST_F(TrimExtend, EdgesFromTheProgramThenTheUsersPicks) {
     line.lines = {"4,0", "0,4", ""};
     ASSERT_EQ(HostCommands::Get().Feed({Text("trim"), Ids({c}), Text(""), Pause()}), RTNORM);
     ASSERT_TRUE(HostCommands::Get().Active()) << "after the pause the command goes on with the console";
+    EXPECT_NEAR(PointOf(db.Get(l1)->groups, 11).x, 2, 1e-12) << "the paused pick";
+    // the program deletes its temporary edge; the user goes on picking
+    db.SetErased(c, true);
     HostCommands::Get().ContinueFromConsole();
     EXPECT_FALSE(HostCommands::Get().Active());
     EXPECT_NEAR(PointOf(db.Get(l1)->groups, 11).x, 2, 1e-12);
     EXPECT_NEAR(PointOf(db.Get(l2)->groups, 11).y, 2, 1e-12);
     // Enter at the edge prompt takes everything as edges
+    db.SetErased(c, false);
     ObjectId l3 = Add("LINE", {Group::Pt(10, -1, 1), Group::Pt(11, 1, 1)});
     line.lines = {"", "0.5,1", ""};
     ASSERT_EQ(HostCommands::Get().RunFromConsole("EXTEND"), RTNORM);
