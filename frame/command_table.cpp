@@ -1,5 +1,6 @@
 #include "frame/command_table.h"
 
+#include "blocks/block_commands.h"
 #include "frame/placeholder.h"
 #include "layers/layer_commands.h"
 #include "select/select_commands.h"
@@ -25,8 +26,8 @@ const CommandRow CommandTable[CommandCount] = {
     {"C:ncopy", CommandNotAvailable},       // 15
     {"C:btrim", CommandNotAvailable},       // 16
     {"C:bextend", CommandNotAvailable},     // 17
-    {"C:gatte", CommandNotAvailable},       // 18
-    {"C:burst", CommandNotAvailable},       // 19
+    {"C:gatte", GatteCommand},              // 18
+    {"C:burst", BurstCommand},              // 19
     {"C:textfit", CommandNotAvailable},     // 20
     {"C:txtexp", CommandNotAvailable},      // 21
     {"C:getsel", GetselCommand},            // 22
