@@ -184,6 +184,8 @@ void Local(const LineText &t, double x, double y, double *lx, double *ly) {
 
 void SetTextMeasure(TextMeasure measure) { MeasureSlot() = std::move(measure); }
 
+TextMeasure GetTextMeasure() { return MeasureSlot(); }
+
 double MeasureText(const std::string &visible, const std::string &style) {
     const TextMeasure &m = MeasureSlot();
     if (m) {

@@ -21,6 +21,7 @@ namespace torvel {
 // text style name.
 using TextMeasure = std::function<double(const std::string &visible, const std::string &style)>;
 void SetTextMeasure(TextMeasure measure);   // an empty function restores the default
+TextMeasure GetTextMeasure();               // empty while the default is in use
 double MeasureText(const std::string &visible, const std::string &style);
 
 // The characters a single-line text shows: %%d, %%p, %%c, %%nnn become one

@@ -69,6 +69,17 @@ Extents Ext(Database &db, ObjectId id) {
     return e;
 }
 
+// Text widths in these tests follow the plain glyph model, whatever measure
+// another test may have installed.
+class PlainTextModel {
+public:
+    PlainTextModel() : saved_(GetTextMeasure()) { SetTextMeasure(nullptr); }
+    ~PlainTextModel() { SetTextMeasure(saved_); }
+
+private:
+    TextMeasure saved_;
+};
+
 }  // namespace
 
 TEST(GeometryExtents, SimpleEntitiesByType) {
@@ -182,6 +193,7 @@ TEST(GeometryExtents, ObjectCoordinateSystems) {
 }
 
 TEST(GeometryExtents, TextBoxesAndPlacement) {
+    PlainTextModel plain;
     Drawing d;
     // "ABC" at height 2: 3 characters of 0.9 * 2
     GroupList t{Group::Pt(10, 10, 20), Group::Real(40, 2), Group::Str(1, "ABC")};
@@ -262,6 +274,7 @@ TEST(GeometryExtents, TextControlCodes) {
 }
 
 TEST(GeometryExtents, TextMeasureCanBeReplaced) {
+    PlainTextModel plain;
     GroupList t{Group::Real(40, 2), Group::Str(1, "ABC")};
     SetTextMeasure([](const std::string &s, const std::string &) { return 0.5 * double(s.size()); });
     double ll[3], ur[3];
@@ -277,6 +290,7 @@ TEST(GeometryExtents, TextMeasureCanBeReplaced) {
 }
 
 TEST(GeometryExtents, InsertsTransformTheirBlock) {
+    PlainTextModel plain;
     Drawing d;
     ObjectId blk = d.Block("B", {1, 1, 0});
     d.Line({1, 1, 0}, {3, 1, 0}, blk);
@@ -389,6 +403,7 @@ TEST(GeometryExtents, HatchAndHeavyPolylines) {
 }
 
 TEST(GeometryExtents, DimensionsUseTheirBlock) {
+    PlainTextModel plain;
     Drawing d;
     ObjectId blk = d.Block("*D1");
     d.Line({0, 0, 0}, {10, 0, 0}, blk);
@@ -475,6 +490,7 @@ TEST(GeometryTransform, MatricesAndInverse) {
 }
 
 TEST(GeometryExtents, MalformedEntitiesNeitherCrashNorHang) {
+    PlainTextModel plain;
     Drawing d;
     const double nan = std::nan(""), inf = HUGE_VAL;
     ObjectId blk = d.Block("ONE");

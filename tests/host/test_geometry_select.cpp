@@ -64,9 +64,21 @@ ObjectId PickAt(Database &db, double x, double y, double ap, ObjectId space = 0)
     return PickEntity(db, space, p, ap);
 }
 
+// Text widths in these tests follow the plain glyph model, whatever measure
+// another test may have installed.
+class PlainTextModel {
+public:
+    PlainTextModel() : saved_(GetTextMeasure()) { SetTextMeasure(nullptr); }
+    ~PlainTextModel() { SetTextMeasure(saved_); }
+
+private:
+    TextMeasure saved_;
+};
+
 }  // namespace
 
 TEST(GeometryPick, NearestCurveWithinAperture) {
+    PlainTextModel plain;
     Drawing d;
     ObjectId circle = d.Circle(0, 0, 5);
     ObjectId text = d.Text(20, 0, 2, "ABCD");   // box (20,0)-(27.2,2)
@@ -110,6 +122,7 @@ TEST(GeometryPick, NearestCurveWithinAperture) {
 }
 
 TEST(GeometryPick, NestedThroughTwoInsertLevels) {
+    PlainTextModel plain;
     Drawing d;
     ObjectId inner = d.Block("INNER");
     ObjectId line = d.Line(0, 0, 1, 0, inner);
@@ -171,6 +184,7 @@ TEST(GeometryPick, NestedThroughTwoInsertLevels) {
 }
 
 TEST(GeometrySelect, WindowCrossingAndFence) {
+    PlainTextModel plain;
     Drawing d;
     ObjectId inside = d.Line(2, 2, 4, 4);
     ObjectId acrossRight = d.Line(8, 5, 12, 5);
@@ -206,6 +220,7 @@ TEST(GeometrySelect, WindowCrossingAndFence) {
 }
 
 TEST(GeometrySelect, PolygonsTestTheCurvesNotTheirBoxes) {
+    PlainTextModel plain;
     Drawing d;
     // a U: the notch x 3..7, y 3..10 is outside
     PointList u = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {7, 10, 0}, {7, 3, 0}, {3, 3, 0}, {3, 10, 0}, {0, 10, 0}};
@@ -248,6 +263,7 @@ TEST(GeometrySelect, InsertsBySelectionMode) {
 }
 
 TEST(GeometryIndex, FollowsChangesAndUndo) {
+    PlainTextModel plain;
     Drawing d;
     UndoLog log;
     d.db().undo = &log;
