@@ -9,7 +9,10 @@
 
 #include "api/host.h"
 #include "commands/engine.h"
+#include "dxf/dxf_reader.h"
+#include "dxf/dxf_writer.h"
 #include "geometry/geometry.h"
+#include "support/host_runner.h"
 
 using namespace torvel;
 
@@ -212,4 +215,30 @@ TEST_F(Draw, LineCommand) {
     line.lines = {"0,0", "3,4", ""};
     ASSERT_EQ(hc.RunFromConsole("LINE"), RTNORM);
     EXPECT_EQ(Live("LINE").size(), 4u);
+}
+
+TEST(DrawConsole, APolylineDrawnAtTheConsoleIsSaved) {
+    tollex_test::HostOptions o;
+    o.load_plugin = false;
+    auto empty = Database::CreateEmpty();
+    std::string error;
+    o.drawing = testing::TempDir() + "pline_target.dxf";
+    ASSERT_TRUE(SaveDxfFile(*empty, o.drawing, &error)) << error;
+    o.script = "pline\n0,0\n10,0\nA\nA\n110\n20,0\n\n";
+    tollex_test::HostRun r = tollex_test::RunHost(o);
+    ASSERT_TRUE(r.ok()) << r.Describe();
+    EXPECT_NE(r.transcript.find("Specify included angle: "), std::string::npos);
+    auto out = LoadDxfFile(r.output_dxf, &error);
+    ASSERT_TRUE(out) << error;
+    int found = 0;
+    out->ForEachSpaceEntity([&](const DbObject &e) {
+        if (e.type != "LWPOLYLINE") return;
+        ++found;
+        auto v = Vertices(e);
+        ASSERT_EQ(v.size(), 3u);
+        EXPECT_EQ(v[0].bulge, 0);
+        EXPECT_NEAR(v[1].bulge, std::tan(Radians(110) / 4), 1e-15);
+        EXPECT_EQ(v[2].x, 20);
+    });
+    EXPECT_EQ(found, 1);
 }

@@ -10,8 +10,11 @@
 
 #include "api/host.h"
 #include "commands/engine.h"
+#include "dxf/dxf_reader.h"
+#include "dxf/dxf_writer.h"
 #include "dxf/entity_schema.h"
 #include "geometry/geometry.h"
+#include "support/host_runner.h"
 
 using namespace torvel;
 
@@ -280,4 +283,29 @@ TEST_F(TrimExtend, RefusesWhatItCannotWorkOn) {
     HostCommands::Get().Feed({Text("EXTEND"), Ids({e}), Text(""), Text("2,0"), Text("20,0"), Text("")});
     EXPECT_NE(line.written.find("Cannot EXTEND this object."), std::string::npos) << line.written;
     EXPECT_FALSE(Db().Get(c)->erased);
+}
+
+TEST(TrimConsole, TrimsAtTheConsoleAndSaves) {
+    // two crossing lines; Enter takes every object as an edge
+    auto db = Database::CreateEmpty();
+    for (GroupList g : {GroupList{Group::Str(8, "0"), Group::Pt(10, 0, 0), Group::Pt(11, 10, 0)},
+                        GroupList{Group::Str(8, "0"), Group::Pt(10, 4, -5), Group::Pt(11, 4, 5)}}) {
+        NormalizeEntity("LINE", g);
+        db->AddEntity("LINE", g, db->ModelSpace());
+    }
+    std::string error;
+    tollex_test::HostOptions o;
+    o.load_plugin = false;
+    o.drawing = testing::TempDir() + "trim_target.dxf";
+    ASSERT_TRUE(SaveDxfFile(*db, o.drawing, &error)) << error;
+    o.script = "trim\n\n8,0\n\n";
+    tollex_test::HostRun r = tollex_test::RunHost(o);
+    ASSERT_TRUE(r.ok()) << r.Describe();
+    auto out = LoadDxfFile(r.output_dxf, &error);
+    ASSERT_TRUE(out) << error;
+    bool trimmed = false;
+    out->ForEachSpaceEntity([&](const DbObject &e) {
+        if (e.type == "LINE" && PointOf(e.groups, 10).y == 0) trimmed = PointOf(e.groups, 11).x == 4;
+    });
+    EXPECT_TRUE(trimmed) << r.transcript;
 }
