@@ -373,6 +373,12 @@ int SDS_CALL sds_entmake(const struct sds_resbuf *elist) {
     NormalizeEntity(type, body);
     ObjectId space = GroupInt(body, 67) == 1 ? db.PaperSpace() : db.ModelSpace();
     ObjectId id;
+    if ((type == "ATTRIB" || type == "VERTEX" || type == "SEQEND") && openComplex &&
+        GroupInt(db.Get(openComplex)->groups, 67) == 1 && !FindGroup(body, 67)) {
+        // parts of a paper-space object are in paper space too
+        body.insert(body.begin(), Group::Int(67, 1));
+        NormalizeEntity(type, body);
+    }
     if ((type == "ATTRIB" || type == "VERTEX") && openComplex) {
         const DbObject *parent = db.Get(openComplex);
         id = db.AddEntity(type, std::move(body), parent->block, openComplex);

@@ -1,6 +1,7 @@
 // Helpers shared by the API's source files.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ int SelectObjectsInteractively(std::vector<ObjectId> *chosen, bool single);
 
 // Entities of the current space (model unless TILEMODE is 0).
 ObjectId CurrentSpace();
+
+// Objects a user can pick or window: their layer is on and thawed.
+const std::function<bool(const DbObject &)> *SelectableFilter();
+// A typed point of the current user system in world coordinates.
+void UcsToWorld(const double in[3], double out[3]);
 
 // After a selection: the host's previous set, less objects on locked layers.
 void RememberPrevious(const std::vector<ObjectId> &members);

@@ -244,7 +244,8 @@ int SelectObjectsInteractively(std::vector<ObjectId> *chosen, bool single) {
         std::string u = UpperAscii(a);
         double p[3], q[3];
         if (ParsePoint(a, p)) {
-            ObjectId id = PickEntity(db, space, p, PickAperture());
+            UcsToWorld(p, p);
+            ObjectId id = PickEntity(db, space, p, PickAperture(), SelectableFilter());
             if (id) addAll({id});
             else h.Print("\n0 found");
             if (single && set.Size()) break;
@@ -257,20 +258,28 @@ int SelectObjectsInteractively(std::vector<ObjectId> *chosen, bool single) {
             r = readPoint("\nOther corner: ", q);
             if (r == RTCAN) return RTCAN;
             if (r != RTNORM) continue;
-            addAll(SelectWindow(db, space, p, q, u[0] == 'C'));
+            UcsToWorld(p, p);
+            UcsToWorld(q, q);
+            addAll(SelectWindow(db, space, p, q, u[0] == 'C', SelectableFilter()));
         } else if (u == "F" || u == "WP" || u == "CP" || u == "FENCE" || u == "WPOLYGON" || u == "CPOLYGON") {
             std::vector<std::array<double, 3>> pts;
             for (;;) {
                 int r = readPoint(pts.empty() ? "\nFirst point: " : "\nSpecify endpoint of line or [Undo]: ", p);
                 if (r == RTCAN) return RTCAN;
                 if (r != RTNORM) break;
+                UcsToWorld(p, p);
                 pts.push_back({p[0], p[1], p[2]});
             }
-            if (u[0] == 'F' && pts.size() >= 2) addAll(SelectFence(db, space, pts));
-            else if (u[0] != 'F' && pts.size() >= 3) addAll(SelectPolygon(db, space, pts, u[0] == 'C'));
+            if (u[0] == 'F' && pts.size() >= 2) addAll(SelectFence(db, space, pts, SelectableFilter()));
+            else if (u[0] != 'F' && pts.size() >= 3) addAll(SelectPolygon(db, space, pts, u[0] == 'C', SelectableFilter()));
         } else if (u == "ALL") {
             std::vector<ObjectId> all;
-            db.ForEachSpaceEntity([&](const DbObject &o) { all.push_back(o.id); });
+            // everything in the current space but what sits on frozen layers
+            db.ForEachSpaceEntity([&](const DbObject &o) {
+                if (o.block != space) return;
+                const DbObject *layer = db.Get(db.FindRecord("LAYER", GroupString(o.groups, 8, "0")));
+                if (!layer || !(GroupInt(layer->groups, 70) & 1)) all.push_back(o.id);
+            });
             addAll(all);
         } else if (u == "P" || u == "PREVIOUS") {
             addAll(h.previousSelection);
@@ -422,7 +431,9 @@ int SDS_CALL sds_entsel(const char *prompt, sds_name ent, sds_point pick) {
     bool kw = false;
     int r = PickAt(prompt, "\nSelect object: ", p, rules, &kw);
     if (r != RTNORM) return r;
-    ObjectId id = PickEntity(h.Db(), CurrentSpace(), p, PickAperture());
+    double w[3];
+    UcsToWorld(p, w);
+    ObjectId id = PickEntity(h.Db(), CurrentSpace(), w, PickAperture(), SelectableFilter());
     if (!id) {
         h.SetErrno(kErrnoMissedPick);
         return RTERROR;
@@ -436,7 +447,9 @@ int SDS_CALL sds_entsel(const char *prompt, sds_name ent, sds_point pick) {
 static int NestedPickAt(const double p[3], sds_name ent, sds_real matrix[4][4], struct sds_resbuf **containers) {
     Host &h = Host::Get();
     NestedPick np;
-    if (!PickNested(h.Db(), CurrentSpace(), p, PickAperture(), &np)) {
+    double w[3];
+    UcsToWorld(p, w);
+    if (!PickNested(h.Db(), CurrentSpace(), w, PickAperture(), &np, SelectableFilter())) {
         h.SetErrno(kErrnoMissedPick);
         return RTERROR;
     }

@@ -17,6 +17,30 @@ ObjectId CurrentSpace() {
     return tile.integer == 0 && h.Db().PaperSpace() ? h.Db().PaperSpace() : h.Db().ModelSpace();
 }
 
+const std::function<bool(const DbObject &)> *SelectableFilter() {
+    static const std::function<bool(const DbObject &)> filter = [](const DbObject &o) {
+        Database &db = Host::Get().Db();
+        const DbObject *layer = db.Get(db.FindRecord("LAYER", GroupString(o.groups, 8, "0")));
+        if (!layer) return true;
+        int flags = int(GroupInt(layer->groups, 70));
+        int colour = int(GroupInt(layer->groups, 62, 7));
+        return !(flags & 1) && colour >= 0;
+    };
+    return &filter;
+}
+
+void UcsToWorld(const double in[3], double out[3]) {
+    Host &h = Host::Get();
+    Group org, xd, yd;
+    h.GetVar("UCSORG", &org);
+    h.GetVar("UCSXDIR", &xd);
+    h.GetVar("UCSYDIR", &yd);
+    const auto &o = org.point, &x = xd.point, &y = yd.point;
+    double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    double p[3] = {in[0], in[1], in[2]};
+    for (int i = 0; i < 3; ++i) out[i] = o[i] + x[i] * p[0] + y[i] * p[1] + z[i] * p[2];
+}
+
 void RememberPrevious(const std::vector<ObjectId> &members) {
     Host &h = Host::Get();
     h.previousSelection.clear();
@@ -72,22 +96,28 @@ int SDS_CALL sds_ssget(const char *mode, const void *pt1, const void *pt2, const
         if (ObjectId id = db.LastEntity()) candidates.push_back(id);
     } else if (m == "W" || m == "C") {
         if (!pt1 || !pt2) return RTERROR;
-        const double *a = static_cast<const double *>(pt1), *b = static_cast<const double *>(pt2);
-        candidates = SelectWindow(db, space, a, b, m == "C");
+        double a[3], b[3];
+        UcsToWorld(static_cast<const double *>(pt1), a);
+        UcsToWorld(static_cast<const double *>(pt2), b);
+        candidates = SelectWindow(db, space, a, b, m == "C", SelectableFilter());
     } else if (m == "F" || m == "WP" || m == "CP") {
         std::vector<std::array<double, 3>> pts;
         if (!PointsFromList(pt1, &pts)) return RTERROR;
-        if (m == "F") candidates = SelectFence(db, space, pts);
+        for (auto &p : pts) {
+            double w[3];
+            UcsToWorld(p.data(), w);
+            p = {w[0], w[1], w[2]};
+        }
+        if (m == "F") candidates = SelectFence(db, space, pts, SelectableFilter());
         else {
             if (pts.size() < 3) return RTERROR;
-            candidates = SelectPolygon(db, space, pts, m == "CP");
+            candidates = SelectPolygon(db, space, pts, m == "CP", SelectableFilter());
         }
     } else if (m.empty() && pt1) {
         // a point: the object under it
-        const double *p = static_cast<const double *>(pt1);
-        Group box;
-        h.GetVar("PICKBOX", &box);
-        if (ObjectId id = PickEntity(db, space, p, PickAperture())) candidates.push_back(id);
+        double p[3];
+        UcsToWorld(static_cast<const double *>(pt1), p);
+        if (ObjectId id = PickEntity(db, space, p, PickAperture(), SelectableFilter())) candidates.push_back(id);
     } else if (m == ":S" || m == "+.:S" || m == ":E") {
         int r = SelectObjectsInteractively(&candidates, true);
         if (r == RTCAN) return RTCAN;

@@ -82,8 +82,21 @@ int HostCommands::Feed(std::vector<Answer> items) {
     bool was = feedingFromPlugin;
     feedingFromPlugin = true;
     lastCancelled_ = false;
-    // the command runs until it finishes or wants more than was given
+    // the command runs until it finishes or wants more than was given;
+    // items left over when it ends go to the next command, as at the
+    // command line (an Enter there does nothing)
     Resume();
+    while (!run_ && !queue_.empty()) {
+        Answer next = std::move(queue_.front());
+        queue_.pop_front();
+        if (next.kind != Answer::Text || next.text.empty()) continue;
+        if (Start(next.text) != RTNORM) {
+            queue_.clear();
+            feedingFromPlugin = was;
+            return RTERROR;
+        }
+        Resume();
+    }
     feedingFromPlugin = was;
     return (!run_ && lastCancelled_) ? RTCAN : RTNORM;
 }
@@ -243,7 +256,8 @@ bool CommandRun::Objects(std::vector<ObjectId> *ids, const std::string &prompt) 
         if (a.kind == Answer::Point || (a.kind == Answer::Text && ParsePoint(a.text, p))) {
             if (a.kind == Answer::Point)
                 for (int i = 0; i < 3; ++i) p[i] = a.point[i];
-            ObjectId id = PickEntity(db, space, p, PickAperture());
+            UcsToWorld(p, p);
+            ObjectId id = PickEntity(db, space, p, PickAperture(), SelectableFilter());
             if (id) add({id});
             else Prompt("0 found");
             continue;
@@ -255,16 +269,26 @@ bool CommandRun::Objects(std::vector<ObjectId> *ids, const std::string &prompt) 
                 if (cancelled) return false;
                 continue;
             }
-            add(SelectWindow(db, space, p, q, u == "C"));
+            UcsToWorld(p, p);
+            UcsToWorld(q, q);
+            add(SelectWindow(db, space, p, q, u == "C", SelectableFilter()));
         } else if (u == "F" || u == "WP" || u == "CP") {
             std::vector<std::array<double, 3>> pts;
-            while (point(pts.empty() ? "\nFirst point: " : "\nNext point: ", p)) pts.push_back({p[0], p[1], p[2]});
+            while (point(pts.empty() ? "\nFirst point: " : "\nNext point: ", p)) {
+                UcsToWorld(p, p);
+                pts.push_back({p[0], p[1], p[2]});
+            }
             if (cancelled) return false;
-            if (u == "F" && pts.size() >= 2) add(SelectFence(db, space, pts));
-            else if (u != "F" && pts.size() >= 3) add(SelectPolygon(db, space, pts, u == "CP"));
+            if (u == "F" && pts.size() >= 2) add(SelectFence(db, space, pts, SelectableFilter()));
+            else if (u != "F" && pts.size() >= 3) add(SelectPolygon(db, space, pts, u == "CP", SelectableFilter()));
         } else if (u == "ALL") {
+            // everything in the current space but what sits on frozen layers
             std::vector<ObjectId> all;
-            db.ForEachSpaceEntity([&](const DbObject &o) { all.push_back(o.id); });
+            db.ForEachSpaceEntity([&](const DbObject &o) {
+                if (o.block != space) return;
+                const DbObject *layer = db.Get(db.FindRecord("LAYER", GroupString(o.groups, 8, "0")));
+                if (!layer || !(GroupInt(layer->groups, 70) & 1)) all.push_back(o.id);
+            });
             add(all);
         } else if (u == "P") {
             add(h.previousSelection);

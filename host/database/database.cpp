@@ -58,15 +58,27 @@ static void PlaceHandleAndOwner(GroupList &groups, uint64_t handle, uint64_t own
                  groups.end());
     groups.insert(groups.begin(), Group::Hnd(5, HandleToHex(handle)));
     if (!withOwner) return;
-    // owner: first 330 outside a 102 block
+    // the owner is the first 330 outside a 102 block, before the first
+    // subclass marker; a new one goes after the handle and the 102 blocks
     size_t pos = 1;
-    bool in102 = false;
+    bool in102 = false, placed = false;
     for (size_t i = 1; i < groups.size(); ++i) {
         const Group &g = groups[i];
-        if (g.code == 102) { in102 = !in102 && g.text.size() && g.text[0] == '{'; pos = i + 1; continue; }
-        if (in102) { pos = i + 1; continue; }
-        if (g.code == 330) { groups[i].text = HandleToHex(ownerHandle); return; }
-        break;
+        if (g.code == 100) break;
+        if (g.code == 102) {
+            in102 = !in102 && !g.text.empty() && g.text[0] == '{';
+            if (!placed) pos = i + 1;
+            continue;
+        }
+        if (in102) {
+            if (!placed) pos = i + 1;
+            continue;
+        }
+        if (g.code == 330) {
+            groups[i].text = HandleToHex(ownerHandle);
+            return;
+        }
+        placed = true;
     }
     groups.insert(groups.begin() + long(pos), Group::Hnd(330, HandleToHex(ownerHandle)));
 }

@@ -289,7 +289,7 @@ static Group HeaderGroup(const SysVarDef &d, const Group &v) {
     switch (v.kind) {
     case ValueKind::Int16:
     case ValueKind::Int32: return Group::Int(70, v.integer);
-    case ValueKind::Real: return Group::Real(40, v.real);
+    case ValueKind::Real: return Group::Real(n == "ANGBASE" ? 50 : 40, v.real);
     case ValueKind::Point: return Group::Pt(10, v.point[0], v.point[1], v.point[2]);
     default: {
         int code = 8;
