@@ -376,8 +376,9 @@ int SDS_CALL sds_entmake(const struct sds_resbuf *elist) {
     if ((type == "ATTRIB" || type == "VERTEX" || type == "SEQEND") && openComplex &&
         GroupInt(db.Get(openComplex)->groups, 67) == 1 && !FindGroup(body, 67)) {
         // parts of a paper-space object are in paper space too
-        body.insert(body.begin(), Group::Int(67, 1));
-        NormalizeEntity(type, body);
+        auto at = std::find_if(body.begin(), body.end(),
+                               [](const Group &g) { return g.code == 100 && g.text == "AcDbEntity"; });
+        body.insert(at == body.end() ? body.begin() : at + 1, Group::Int(67, 1));
     }
     if ((type == "ATTRIB" || type == "VERTEX") && openComplex) {
         const DbObject *parent = db.Get(openComplex);
