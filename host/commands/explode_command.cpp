@@ -66,6 +66,20 @@ void Put(GroupList &g, const Group &value, std::initializer_list<int> after = {}
     g.insert(g.begin() + long(at), value);
 }
 
+// Replaces or adds a group of the AcDbEntity section (right after its marker).
+void PutEntityGroup(GroupList &g, const Group &value) {
+    if (Group *p = FindGroup(g, value.code)) {
+        *p = value;
+        return;
+    }
+    for (size_t i = 0; i < g.size(); ++i)
+        if (g[i].code == 100 && g[i].text == "AcDbEntity") {
+            g.insert(g.begin() + long(i) + 1, value);
+            return;
+        }
+    g.insert(g.begin(), value);
+}
+
 void Remove(GroupList &g, int code) {
     g.erase(std::remove_if(g.begin(), g.end(), [code](const Group &x) { return x.code == code; }), g.end());
 }
@@ -931,7 +945,7 @@ std::vector<ObjectId> AddCopies(Database &db, const std::vector<EntityCopy> &cop
     for (const EntityCopy &c : copies) {
         GroupList g = c.groups;
         // the paper-space flag follows the space the copy goes to
-        if (paper) Put(g, Group::Int(67, 1), {100});
+        if (paper) PutEntityGroup(g, Group::Int(67, 1));
         else Remove(g, 67);
         if (const Group *lay = FindGroup(g, 8)) EnsureLayer(lay->text);
         NormalizeEntity(c.type, g);
@@ -939,7 +953,7 @@ std::vector<ObjectId> AddCopies(Database &db, const std::vector<EntityCopy> &cop
         if (c.type == "INSERT") {
             bool attribs = false;
             for (const EntityCopy &s : c.subs) attribs |= s.type == "ATTRIB";
-            if (attribs) Put(g, Group::Int(66, 1), {100});
+            if (attribs) Put(g, Group::Int(66, 1), {100});   // AcDbBlockReference, the last section
             else Remove(g, 66);
             hasSubs = attribs;
         }
@@ -949,7 +963,7 @@ std::vector<ObjectId> AddCopies(Database &db, const std::vector<EntityCopy> &cop
         if (!hasSubs) continue;
         for (const EntityCopy &s : c.subs) {
             GroupList sg = s.groups;
-            if (paper) Put(sg, Group::Int(67, 1), {100});
+            if (paper) PutEntityGroup(sg, Group::Int(67, 1));
             else Remove(sg, 67);
             NormalizeEntity(s.type, sg);
             ObjectId sid = db.AddEntity(s.type, std::move(sg), block, id);

@@ -409,3 +409,21 @@ TEST_F(Explode, AHugeShearedMultipleInsertInsideIsBounded) {
     EXPECT_EQ(db.ObjectCount(), before);
     EXPECT_NE(line.written.find("more objects than one explode can make"), std::string::npos) << line.written;
 }
+
+TEST_F(Explode, InPaperSpaceTheObjectsStayInPaperSpace) {
+    Database &db = Db();
+    ObjectId b = db.CreateBlock("B", 0, {0, 0, 0});
+    Add("LINE", {Group::Pt(10, 0, 0), Group::Pt(11, 1, 0)}, b);
+    ObjectId ins = Add("INSERT", {Group::Int(67, 1), Group::Str(2, "B"), Group::Pt(10, 3, 3)}, db.PaperSpace());
+    ASSERT_EQ(ExplodeFromProgram(ins), RTNORM);
+    ASSERT_EQ(Host::Get().previousSelection.size(), 1u);
+    const DbObject *l = db.Get(Host::Get().previousSelection[0]);
+    EXPECT_EQ(l->block, db.PaperSpace());
+    EXPECT_EQ(GroupInt(l->groups, 67, 0), 1);
+    // in the entity section, right after its marker
+    for (size_t i = 0; i + 1 < l->groups.size(); ++i) {
+        if (l->groups[i].code == 100 && l->groups[i].text == "AcDbEntity") {
+            EXPECT_EQ(l->groups[i + 1].code, 67);
+        }
+    }
+}
