@@ -70,7 +70,9 @@ TEST_F(Api, EntmakeEntgetEntmodRoundTrip) {
     EXPECT_EQ(l->restype, -1);
     EXPECT_EQ(StringOf(l, 0), "LINE");
     EXPECT_EQ(StringOf(l, 8), "WALLS");
-    EXPECT_NE(sds_tblsearch("LAYER", "walls", 0), nullptr) << "a new object's layer is created";
+    sds_resbuf *layer = sds_tblsearch("LAYER", "walls", 0);
+    EXPECT_NE(layer, nullptr) << "a new object's layer is created";
+    sds_relrb(layer);
     // change the layer through the list, as commands do
     for (sds_resbuf *r = l; r; r = r->rbnext)
         if (r->restype == 8) {

@@ -48,11 +48,11 @@ TEST(Console, OutOfRangeCodesAndOtherRequestsRunNothing) {
     // and the plug-in still serves the next call
     HostOptions o;
     o.args = {"--test-inject", "102:47,102:-1,101,7,100"};
-    o.script = "exp\n";
+    o.script = "ddc\n";
     HostRun r = RunHost(o);
     ASSERT_TRUE(r.ok()) << r.Describe();
     EXPECT_EQ(Count(r.transcript, kNotAvailable), 1) << r.Describe();
-    EXPECT_NE(r.transcript.find("\nexp: "), std::string::npos);
+    EXPECT_NE(r.transcript.find("\nddc: "), std::string::npos);
 }
 
 TEST(Console, RefusedFirstRegistrationRegistersNothing) {
