@@ -262,6 +262,9 @@ void Database::ReindexRecord(ObjectId id) {
             else ++it;
         }
         if (!name.empty()) blockByName_[name] = id;
+        // inserts that name the block now see another definition
+        if (const BlockDef *def = Block(id))
+            if (def->begin) Changed(def->begin);
     }
 }
 

@@ -137,8 +137,9 @@ public:
 
     // Called after an entity's geometry or state may have changed (added,
     // modified, erased, restored by undo): spatial indexes listen here.
-    std::vector<std::function<void(ObjectId)>> observers;
-    void Changed(ObjectId id) {
+    // (mutable: an index built lazily for a const drawing registers itself)
+    mutable std::vector<std::function<void(ObjectId)>> observers;
+    void Changed(ObjectId id) const {
         for (auto &f : observers) f(id);
     }
     uint64_t revision = 0;   // bumped by every change

@@ -331,7 +331,7 @@ GeometryIndex &IndexFor(const Database &db) {
     auto index = std::make_shared<GeometryIndex>(db);
     r[&db] = index.get();
     // The observer owns the index: it goes when the drawing goes.
-    const_cast<Database &>(db).observers.push_back([index](ObjectId id) { index->OnChanged(id); });
+    db.observers.push_back([index](ObjectId id) { index->OnChanged(id); });
     return *index;
 }
 
