@@ -245,7 +245,6 @@ void ArcAngles(const Path &path, double planStart, double planEnd, double *a0, d
 // the end of a closed path).
 std::vector<PolyVertex> SubPolyline(const Path &path, double g0, double g1) {
     std::vector<PolyVertex> out;
-    size_t n = path.verts.size();
     size_t segs = path.segs.size();
     double g = g0;
     auto seg = [&](double x) {
@@ -259,14 +258,13 @@ std::vector<PolyVertex> SubPolyline(const Path &path, double g0, double g1) {
         double f0 = g - std::floor(g + kEps), f1 = next - std::floor(g + kEps);
         f0 = std::clamp(f0, 0.0, 1.0);
         f1 = std::clamp(f1, 0.0, 1.0);
-        const PolyVertex &a = path.verts[i], &b = path.verts[(i + 1) % n];
+        const PolyVertex &a = path.verts[i];
         PolyVertex v;
         v.p = path.Local(i, f0);
         double theta = 4 * std::atan(a.bulge);
         v.bulge = std::tan(theta * (f1 - f0) / 4);
         v.sw = a.sw + (a.ew - a.sw) * f0;
         v.ew = a.sw + (a.ew - a.sw) * f1;
-        (void)b;
         out.push_back(v);
         g = next;
     }
@@ -384,7 +382,6 @@ void KeepPieces(Editor &ed, const DbObject &o, const Path &path, const std::vect
             ed.Modify(o.id, std::move(g));
         } else {
             if (k == 0) ed.Erase(o.id);
-            GroupList fresh;
             DbObject temp = o;
             temp.groups = g;
             ed.Create(o, type, CopyableGroups(temp));
