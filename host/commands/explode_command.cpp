@@ -1217,7 +1217,7 @@ bool SingleSelection(CommandRun &run, std::vector<ObjectId> *ids) {
             for (int i = 0; i < 3; ++i) p[i] = a.point[i];
         Vec3 w = UcsToWcs(Vec3(p[0], p[1], p[2]));
         double wp[3] = {w.x, w.y, w.z};
-        if (ObjectId id = PickEntity(db, CurrentSpace(), wp, PickAperture())) ids->push_back(id);
+        if (ObjectId id = PickEntity(db, CurrentSpace(), wp, PickAperture(), SelectableFilter())) ids->push_back(id);
     } else {
         std::string u = UpperAscii(a.text);
         if (u == "P") *ids = h.previousSelection;

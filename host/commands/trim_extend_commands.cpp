@@ -551,7 +551,7 @@ void TrimOrExtend(CommandRun &run, bool trim) {
         }
         Vec3 w = UcsToWcs(Vec3(p[0], p[1], p[2]));
         double wp[3] = {w.x, w.y, w.z};
-        ObjectId id = PickEntity(db, CurrentSpace(), wp, PickAperture());
+        ObjectId id = PickEntity(db, CurrentSpace(), wp, PickAperture(), SelectableFilter());
         if (!id) continue;
         const DbObject *o = db.Get(id);
         if (IsLayerLockedId(id)) {
