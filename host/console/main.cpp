@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "dxf/dxf_reader.h"
 #include "dxf/dxf_writer.h"
+#include "geometry/font_outline.h"
 
 using namespace torvel;
 
@@ -130,6 +131,8 @@ int main(int argc, char **argv) {
     if (!ParseArgs(argc, argv, &opt)) return 2;
     Host &h = Host::Get();
     RegisterBuiltinCommands();
+    // text boxes measured with the same font outlines text explode draws
+    UseOutlineFontMeasure(true, opt.codepage);
 
     std::string error;
     std::unique_ptr<Database> db;
