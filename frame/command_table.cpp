@@ -1,6 +1,7 @@
 #include "frame/command_table.h"
 
 #include "blocks/block_commands.h"
+#include "blocks/xlist.h"
 #include "frame/placeholder.h"
 #include "layers/layer_commands.h"
 #include "select/select_commands.h"
@@ -21,8 +22,8 @@ const CommandRow CommandTable[CommandCount] = {
     {"C:laydel", CommandNotAvailable},      // 10
     {"C:layon", LayonCommand},              // 11
     {"C:laythw", LaythwCommand},            // 12
-    {"C:xlist", CommandNotAvailable},       // 13
-    {"C:-xlist", CommandNotAvailable},      // 14
+    {"C:xlist", XlistCommand},              // 13
+    {"C:-xlist", XlistTextCommand},         // 14
     {"C:ncopy", CommandNotAvailable},       // 15
     {"C:btrim", CommandNotAvailable},       // 16
     {"C:bextend", CommandNotAvailable},     // 17
