@@ -124,7 +124,7 @@ void Coroutine::Resume() {
     current = previous_;
 }
 
-void Coroutine::Yield() {
+void Coroutine::Suspend() {
     Coroutine *self = current;
     if (!self) return;
 #if defined(_WIN32)
@@ -147,7 +147,7 @@ void Coroutine::Trampoline(Coroutine *self) {
     self->body_();
     self->finished_ = true;
     // never return from the entry: switch back for good
-    for (;;) Coroutine::Yield();
+    for (;;) Coroutine::Suspend();
 }
 
 }  // namespace torvel

@@ -17,8 +17,9 @@ public:
 
     // Runs the coroutine until it yields or its body returns.
     void Resume();
-    // From inside: back to whoever resumed it.
-    static void Yield();
+    // From inside: back to whoever resumed it. (Not "Yield": the Windows
+    // headers take that name for a macro.)
+    static void Suspend();
     bool Finished() const { return finished_; }
     bool Running() const { return running_; }
     static Coroutine *Current();

@@ -113,7 +113,7 @@ int SDS_CALL sds_link(int cbc) {
     (void)cbc;
     PluginRuntime &rt = Runtime();
     rt.waiting = true;
-    Coroutine::Yield();
+    Coroutine::Suspend();
     Host &h = Host::Get();
     if (h.linkError) {
         // a broken link, as a test arranges it
@@ -144,7 +144,7 @@ void SDS_CALL sds_exit(int status) {
     // the plug-in's stack is never resumed again; called outside the
     // plug-in's own stack there is nothing to leave
     if (!Coroutine::Current()) return;
-    for (;;) Coroutine::Yield();
+    for (;;) Coroutine::Suspend();
 }
 
 void SDS_CALL SDS_GetGlobals(char *appname, sds_hwnd *hwnd, sds_hinstance *instance) {

@@ -179,7 +179,7 @@ bool CommandRun::Next(const std::string &prompt, Answer *answer) {
         }
         if (hc.feedingFromPlugin) {
             // wait for the next sds_command items (or for the console)
-            Coroutine::Yield();
+            Coroutine::Suspend();
             continue;
         }
         std::string line;
