@@ -377,16 +377,21 @@ ObjectId Database::FirstEntity() const {
     return 0;
 }
 
+// The most recently made main entity of either space (ids grow with creation).
 ObjectId Database::LastEntity() const {
+    ObjectId last = 0;
     for (ObjectId space : {paperSpace_, modelSpace_}) {
         const BlockDef *def = Block(space);
         if (!def) continue;
         for (size_t i = def->entities.size(); i-- > 0;) {
             const DbObject *n = Get(def->entities[i]);
-            if (n && !n->erased && n->owner == space) return n->id;
+            if (n && !n->erased && n->owner == space) {
+                if (n->id > last) last = n->id;
+                break;
+            }
         }
     }
-    return 0;
+    return last;
 }
 
 void Database::ForEachSpaceEntity(const std::function<void(const DbObject &)> &f) const {
