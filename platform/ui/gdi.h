@@ -174,7 +174,7 @@ public:
                           int scanLines, const void *bits, const void *info, DibColours usage);
     // Copies a rectangle of a device-independent bitmap scaled to the
     // destination rectangle, by the stretch mode. Returns the number of scan
-    // lines copied, 0 on failure.
+    // lines taken from the bitmap, 0 on failure.
     int StretchDIBits(int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
                       int sourceHeight, const void *bits, const void *info, DibColours usage, Rop rop);
 

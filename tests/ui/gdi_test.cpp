@@ -224,7 +224,7 @@ TEST(DeviceContext, StretchDIBitsScalesABottomUpBitmap) {
     c.dc().SetStretchMode(ui::StretchMode::kColorOnColor);
     EXPECT_EQ(c.dc().StretchDIBits(0, 0, 4, 4, 0, 0, 2, 2, dib.data() + layout.bitsOffset, dib.data(),
                                    ui::DibColours::kRgb, ui::Rop::kSrcCopy),
-              4);
+              2);
     EXPECT_EQ(c.Picture(), Rows({"rr...",
                                  "rr...",
                                  "bbgg.",
@@ -237,8 +237,19 @@ TEST(DeviceContext, StretchDIBitsScalesABottomUpBitmap) {
     small.dc().SetStretchMode(ui::StretchMode::kColorOnColor);
     EXPECT_EQ(small.dc().StretchDIBits(0, 0, 2, 2, 0, 0, 4, 4, big.data() + layout.bitsOffset, big.data(),
                                        ui::DibColours::kRgb, ui::Rop::kSrcCopy),
-              2);
+              4);
     EXPECT_EQ(small.Picture(), Rows({"#.", "rb"}));
+
+    // uneven ratios take the source pixels the Windows nearest-pixel stretch takes
+    std::vector<uint8_t> row = Dib(5, 1, 8, {kRed, 0x00FF00, kBlue, kBlack, kWhite}, {{0, 1, 2, 3, 4}});
+    ASSERT_TRUE(ui::ParsePackedDib(row.data(), row.size(), &layout));
+    Canvas wide(7, 2);
+    wide.dc().SetStretchMode(ui::StretchMode::kColorOnColor);
+    wide.dc().StretchDIBits(0, 0, 7, 1, 0, 0, 3, 1, row.data() + layout.bitsOffset, row.data(), ui::DibColours::kRgb,
+                            ui::Rop::kSrcCopy);
+    wide.dc().StretchDIBits(0, 1, 3, 1, 0, 0, 5, 1, row.data() + layout.bitsOffset, row.data(), ui::DibColours::kRgb,
+                            ui::Rop::kSrcCopy);
+    EXPECT_EQ(wide.Picture(), Rows({"rrgggbb", "gb....."}));
 }
 
 TEST(DeviceContext, SetDIBitsToDeviceCopiesOneToOne) {

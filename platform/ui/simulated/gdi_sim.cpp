@@ -180,35 +180,19 @@ bool UsesSource(Rop rop) {
     return rop != Rop::kPatCopy && rop != Rop::kDstInvert && rop != Rop::kBlackness && rop != Rop::kWhiteness;
 }
 
-// Where destination index i of a stretch takes its source index from,
-// stepping the source as the Windows nearest-pixel stretch does.
+// Where destination index i of a stretch takes its source index from, as
+// the Windows nearest-pixel stretch does: growing, each destination pixel
+// takes the source pixel under its centre; shrinking, each source pixel goes
+// to the destination pixel under its centre, the last one staying.
 std::vector<int> StretchMap(int sourceCount, int destinationCount) {
-    std::vector<int> map(std::size_t(destinationCount), 0);
+    std::vector<int> map(std::size_t(destinationCount > 0 ? destinationCount : 0), 0);
     if (sourceCount <= 0 || destinationCount <= 0) return map;
     if (destinationCount >= sourceCount) {
-        long long err = 2LL * sourceCount - destinationCount;
-        int s = 0;
-        for (int i = 0; i < destinationCount; ++i) {
-            map[std::size_t(i)] = std::min(s, sourceCount - 1);
-            if (err > 0) {
-                ++s;
-                err += 2LL * (sourceCount - destinationCount);
-            } else {
-                err += 2LL * sourceCount;
-            }
-        }
+        for (int i = 0; i < destinationCount; ++i)
+            map[std::size_t(i)] = int((2LL * i + 1) * sourceCount / (2LL * destinationCount));
     } else {
-        long long err = 2LL * destinationCount - sourceCount;
-        int d = 0;
-        for (int s = 0; s < sourceCount && d < destinationCount; ++s) {
-            if (err > 0) {
-                map[std::size_t(d++)] = s;
-                err += 2LL * (destinationCount - sourceCount);
-            } else {
-                err += 2LL * destinationCount;
-            }
-        }
-        for (; d < destinationCount; ++d) map[std::size_t(d)] = sourceCount - 1;
+        for (int s = 0; s < sourceCount; ++s)
+            map[std::size_t((2LL * s + 1) * destinationCount / (2LL * sourceCount))] = s;
     }
     return map;
 }
@@ -673,7 +657,7 @@ int DeviceContext::StretchDIBits(int x, int y, int width, int height, int source
                                  int sourceHeight, const void *bits, const void *info, DibColours usage, Rop rop) {
     DibView v;
     if (!Live(dc_) || !bits || !ReadDibHeader(info, &v) || width <= 0 || height <= 0 || sourceWidth <= 0 ||
-        sourceHeight <= 0 || width > 32767 || height > 32767)
+        sourceHeight <= 0 || width > 32767 || height > 32767 || sourceWidth > 65535 || sourceHeight > 65535)
         return 0;
     sim::Target t = sim::TargetOf(dc_);
     if (!t.surface) return 0;
@@ -701,7 +685,7 @@ int DeviceContext::StretchDIBits(int x, int y, int width, int height, int source
             t.surface->Put(px, py, t.surface->monochrome ? sim::NearestMono(c) : c);
         }
     }
-    return height;
+    return sourceHeight;  // the scan lines taken from the bitmap
 }
 
 }  // namespace ui
