@@ -247,7 +247,7 @@ bool ListToGroups(const sds_resbuf *list, GroupList *out, std::string *error) {
                 if (error) *error = "bad binary group";
                 return false;
             }
-            g.text = code == 1004 ? BytesToHex(rb->resval.rbinary.buf, size_t(n)) : BytesToHex(rb->resval.rbinary.buf, size_t(n));
+            g.text = BytesToHex(rb->resval.rbinary.buf, size_t(n));
         } else if (IsPointCode(code)) {
             g.kind = ValueKind::Point;
             for (int i = 0; i < 3; ++i) g.point[i] = rb->resval.rpoint[i];

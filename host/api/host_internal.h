@@ -39,6 +39,9 @@ const std::function<bool(const DbObject &)> *SelectableFilter();
 // A typed point of the current user system in world coordinates.
 void UcsToWorld(const double in[3], double out[3]);
 
+// "ALL": every object of `space` but what sits on frozen layers.
+std::vector<ObjectId> AllInSpace(ObjectId space);
+
 // After a selection: the host's previous set, less objects on locked layers.
 void RememberPrevious(const std::vector<ObjectId> &members);
 

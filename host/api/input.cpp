@@ -273,13 +273,7 @@ int SelectObjectsInteractively(std::vector<ObjectId> *chosen, bool single) {
             if (u[0] == 'F' && pts.size() >= 2) addAll(SelectFence(db, space, pts, SelectableFilter()));
             else if (u[0] != 'F' && pts.size() >= 3) addAll(SelectPolygon(db, space, pts, u[0] == 'C', SelectableFilter()));
         } else if (u == "ALL") {
-            std::vector<ObjectId> all;
-            // everything in the current space but what sits on frozen layers
-            db.ForEachSpaceEntity([&](const DbObject &o) {
-                if (o.block != space) return;
-                const DbObject *layer = db.Get(db.FindRecord("LAYER", GroupString(o.groups, 8, "0")));
-                if (!layer || !(GroupInt(layer->groups, 70) & 1)) all.push_back(o.id);
-            });
+            std::vector<ObjectId> all = AllInSpace(space);
             addAll(all);
         } else if (u == "P" || u == "PREVIOUS") {
             addAll(h.previousSelection);

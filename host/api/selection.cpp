@@ -41,6 +41,17 @@ void UcsToWorld(const double in[3], double out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = o[i] + x[i] * p[0] + y[i] * p[1] + z[i] * p[2];
 }
 
+std::vector<ObjectId> AllInSpace(ObjectId space) {
+    Database &db = Host::Get().Db();
+    std::vector<ObjectId> all;
+    db.ForEachSpaceEntity([&](const DbObject &o) {
+        if (o.block != space) return;
+        const DbObject *layer = db.Get(db.FindRecord("LAYER", GroupString(o.groups, 8, "0")));
+        if (!layer || !(GroupInt(layer->groups, 70) & 1)) all.push_back(o.id);
+    });
+    return all;
+}
+
 void RememberPrevious(const std::vector<ObjectId> &members) {
     Host &h = Host::Get();
     h.previousSelection.clear();

@@ -58,8 +58,6 @@ static void SetVarCommand(CommandRun &run) {
     h.SetVar(def->name, parsed);
 }
 
-static int StepsInLog() { return int(Host::Get().undo.StepCount()); }
-
 static void UndoCommand(CommandRun &run) {
     Host &h = Host::Get();
     Database &db = h.Db();
@@ -91,7 +89,6 @@ static void UndoCommand(CommandRun &run) {
         }
         undoSteps(int(n));
     }
-    (void)StepsInLog;
 }
 
 static void EraseCommand(CommandRun &run) {

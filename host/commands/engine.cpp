@@ -282,13 +282,7 @@ bool CommandRun::Objects(std::vector<ObjectId> *ids, const std::string &prompt) 
             if (u == "F" && pts.size() >= 2) add(SelectFence(db, space, pts, SelectableFilter()));
             else if (u != "F" && pts.size() >= 3) add(SelectPolygon(db, space, pts, u == "CP", SelectableFilter()));
         } else if (u == "ALL") {
-            // everything in the current space but what sits on frozen layers
-            std::vector<ObjectId> all;
-            db.ForEachSpaceEntity([&](const DbObject &o) {
-                if (o.block != space) return;
-                const DbObject *layer = db.Get(db.FindRecord("LAYER", GroupString(o.groups, 8, "0")));
-                if (!layer || !(GroupInt(layer->groups, 70) & 1)) all.push_back(o.id);
-            });
+            std::vector<ObjectId> all = AllInSpace(space);
             add(all);
         } else if (u == "P") {
             add(h.previousSelection);

@@ -295,9 +295,8 @@ static Group HeaderGroup(const SysVarDef &d, const Group &v) {
         int code = 8;
         if (n == "CELTYPE") code = 6;
         else if (n == "CECOLOR") code = 62;
-        else if (n == "TEXTSTYLE" || n == "DIMSTYLE") code = 7;
+        else if (n == "TEXTSTYLE") code = 7;
         else if (n == "DIMSTYLE") code = 2;
-        if (n == "DIMSTYLE") code = 2;
         return Group::Str(code, v.text);
     }
     }
