@@ -272,3 +272,50 @@ TEST(SimulatedDialog, MessageBoxesAndChoosersAskTheConsole) {
     EXPECT_TRUE(Has(console.output, "Colour (red,green,blue) <255,0,0>: ")) << console.output;
 }
 #endif
+
+#ifndef _WIN32
+namespace {
+
+// The find template: its handlers enable, hide, move and caption controls
+// and edit the context box's selection, as the find dialog does.
+class FindLike : public ui::Dialog {
+public:
+    FindLike() : Dialog(4000, nullptr) {
+        OnEditChanged(4000, [this] {
+            bool any = !Item(4000).Text().empty();
+            for (int id : {4005, 4006, 4007}) Item(id).Enable(any);
+        });
+        OnClicked(4005, [this] {
+            ui::Window context = Item(4016);
+            context.SetText("abc abc");
+            context.SetSelection(4, 7);
+            context.ReplaceSelection("xyz!");
+            context.GetSelection(&start, &end);
+            Item(4005).SetText(ui_test::Big5("查找下一個(&F)"));
+            Item(4009).Show(false);
+            Item(4012).Move({10, 20, 110, 32});
+            moved = Item(4012).RectInParent();
+            SetText("renamed");
+        });
+    }
+    int start = -1, end = -1;
+    ui::Rect moved;
+};
+
+}  // namespace
+
+TEST(SimulatedDialog, ControlsAreEnabledHiddenMovedAndCaptioned) {
+    FindLike d;
+    ScriptConsole console({"click 4005", "set 4000 abc", "click 4005", "show", "cancel"});
+    EXPECT_EQ(d.DoModal(), ui::kIdCancel);
+    EXPECT_TRUE(Has(console.output, "Control 4005 is disabled.")) << console.output;
+    EXPECT_EQ(d.start, 8);
+    EXPECT_EQ(d.end, 8);
+    EXPECT_EQ(d.moved, (ui::Rect{10, 20, 110, 32}));
+    EXPECT_TRUE(Has(console.output, "  4016 edit          \"abc xyz!\" read-only disabled")) << console.output;
+    EXPECT_TRUE(Has(console.output, "  4009 button        \"" + Big5("縮放為(&Z)") + "\" disabled hidden"))
+        << console.output;
+    EXPECT_TRUE(Has(console.output, "  4005 default-button \"" + Big5("查找下一個(&F)") + "\"")) << console.output;
+    EXPECT_TRUE(Has(console.output, "Dialog 4000 \"renamed\"")) << console.output;
+}
+#endif
