@@ -31,11 +31,23 @@ bool IsLayerLockedId(ObjectId entity) {
     return l && (GroupInt(l->groups, 70) & 4);
 }
 
+bool ValidLayerName(const std::string &name) {
+    if (name.empty() || name.size() > 255) return false;
+    for (size_t i = 0; i < name.size();) {
+        size_t n = CharLengthAt(name, i);
+        if (n == 1 && std::string("<>/\\\":;?*|,=`").find(name[i]) != std::string::npos) return false;
+        i += n;
+    }
+    return true;
+}
+
 // Makes sure the layer named by group 8 exists, as hosts do for new objects.
-void EnsureLayer(const std::string &name) {
+bool EnsureLayer(const std::string &name) {
     Database &db = Host::Get().Db();
-    if (name.empty() || db.FindRecord("LAYER", name)) return;
+    if (name.empty() || db.FindRecord("LAYER", name)) return true;
+    if (!ValidLayerName(name)) return false;
     db.AddRecord("LAYER", DefaultRecordGroups("LAYER", name, &db));
+    return true;
 }
 
 // Extended data of the applications named in `apps` (wildcards allowed).
@@ -202,6 +214,7 @@ static int MakeRecord(const std::string &type, GroupList groups, const GroupList
     Database &db = Host::Get().Db();
     std::string name = GroupString(groups, 2);
     if (name.empty() || db.FindRecord(type, name)) return RTREJ;
+    if (type == "LAYER" && !ValidLayerName(name)) return RTREJ;
     CompleteRecordGroups(type, groups, &db);
     ObjectId id = db.AddRecord(type, std::move(groups));
     if (!xdata.empty()) db.Get(id)->xdata = xdata;
@@ -306,12 +319,13 @@ int SDS_CALL sds_entmod(const struct sds_resbuf *elist) {
     if (!ownerKept)
         if (const Group *own = FindGroup(o->groups, 330)) result.insert(result.begin() + 1, *own);
     if (o->section == Section::Entity) {
-        if (const Group *lay = FindGroup(result, 8)) EnsureLayer(lay->text);
+        if (const Group *lay = FindGroup(result, 8); lay && !EnsureLayer(lay->text)) return RTERROR;
         NormalizeEntity(o->type, result);
     } else if (o->section == Section::TableRecord) {
         std::string newName = GroupString(result, 2);
         ObjectId other = db.FindRecord(o->type, newName);
         if (newName.empty() || (other && other != id)) return RTERROR;
+        if (o->type == "LAYER" && newName != db.RecordName(id) && !ValidLayerName(newName)) return RTERROR;
     }
     db.SetGroups(id, std::move(result));
     if (marker) db.SetXData(id, std::move(mergedX));
@@ -362,13 +376,13 @@ int SDS_CALL sds_entmake(const struct sds_resbuf *elist) {
     if (pendingBlock.open) {
         // objects of a block definition: layer "0" unless given
         if (!FindGroup(body, 8)) body.push_back(Group::Str(8, "0"));
-        EnsureLayer(GroupString(body, 8));
+        if (!EnsureLayer(GroupString(body, 8))) return RTREJ;
         NormalizeEntity(type, body);
         pendingBlock.entities.push_back({type, body, xdata});
         return RTNORM;
     }
     ApplyCurrentSettings(body);
-    EnsureLayer(GroupString(body, 8));
+    if (!EnsureLayer(GroupString(body, 8))) return RTREJ;
     if (type == "INSERT" && !db.BlockByName(GroupString(body, 2))) return RTREJ;
     NormalizeEntity(type, body);
     ObjectId space = GroupInt(body, 67) == 1 ? db.PaperSpace() : db.ModelSpace();

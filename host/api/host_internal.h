@@ -11,7 +11,11 @@ namespace torvel {
 
 bool IsTableRecordType(const std::string &type);
 bool IsLayerLockedId(ObjectId entity);
-void EnsureLayer(const std::string &name);
+// Layer names hold none of <>/\":;?*|,=` and at most 255 bytes.
+bool ValidLayerName(const std::string &name);
+// Creates a missing layer named by an object's group 8; false when the name
+// cannot be a layer's.
+bool EnsureLayer(const std::string &name);
 sds_resbuf *EntityList(ObjectId id, const sds_resbuf *apps);
 long XDataSize(const GroupList &xdata);
 void ResetEntmakeState();
@@ -31,10 +35,16 @@ double PickAperture();
 // Returns RTNORM with members, RTNONE when nothing was chosen, RTCAN.
 int SelectObjectsInteractively(std::vector<ObjectId> *chosen, bool single);
 
-// Entities of the current space (model unless TILEMODE is 0).
+// Entities of the current space: model space, or paper space while a
+// layout is active (TILEMODE 0) and the paper itself (CVPORT 1) is current.
 ObjectId CurrentSpace();
+// Paper-space viewports of the layout, the paper's own (id 1) left out.
+std::vector<ObjectId> LayoutViewports();
+// The layout viewport the user works through (CVPORT), or 0.
+ObjectId CurrentViewport();
 
-// Objects a user can pick or window: their layer is on and thawed.
+// Objects a user can pick or window: their layer is on and thawed, and not
+// frozen in the viewport the user works through.
 const std::function<bool(const DbObject &)> *SelectableFilter();
 // A typed point of the current user system in world coordinates.
 void UcsToWorld(const double in[3], double out[3]);

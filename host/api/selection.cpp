@@ -1,5 +1,6 @@
 // Selection sets and sds_ssget.
 #include <cstring>
+#include <unordered_set>
 
 #include "api/host.h"
 #include "api/host_internal.h"
@@ -10,20 +11,60 @@ using namespace torvel;
 
 namespace torvel {
 
+// Paper-space viewports of the current layout, the overall one (id 1) left out.
+std::vector<ObjectId> LayoutViewports() {
+    Database &db = Host::Get().Db();
+    std::vector<ObjectId> out;
+    const BlockDef *def = db.Block(db.PaperSpace());
+    if (!def) return out;
+    for (ObjectId e : def->entities) {
+        const DbObject *o = db.Get(e);
+        if (!o || o->erased || o->type != "VIEWPORT") continue;
+        if (GroupInt(o->groups, 69, 0) == 1) continue;
+        out.push_back(e);
+    }
+    return out;
+}
+
+ObjectId CurrentViewport() {
+    Host &h = Host::Get();
+    Group tile, cvport;
+    h.GetVar("TILEMODE", &tile);
+    h.GetVar("CVPORT", &cvport);
+    if (tile.integer != 0 || cvport.integer == 1) return 0;
+    for (ObjectId vp : LayoutViewports())
+        if (GroupInt(h.Db().Get(vp)->groups, 69, 0) == cvport.integer) return vp;
+    return 0;
+}
+
 ObjectId CurrentSpace() {
     Host &h = Host::Get();
     Group tile;
     h.GetVar("TILEMODE", &tile);
-    return tile.integer == 0 && h.Db().PaperSpace() ? h.Db().PaperSpace() : h.Db().ModelSpace();
+    if (tile.integer != 0 || !h.Db().PaperSpace()) return h.Db().ModelSpace();
+    // working through a layout viewport is working in model space
+    return CurrentViewport() ? h.Db().ModelSpace() : h.Db().PaperSpace();
 }
 
+namespace {
+// Handles of the layers frozen in the viewport the user works through;
+// refreshed each time a selection asks for the filter.
+std::unordered_set<uint64_t> frozenInViewport;
+}  // namespace
+
 const std::function<bool(const DbObject &)> *SelectableFilter() {
+    frozenInViewport.clear();
+    Database &db = Host::Get().Db();
+    if (ObjectId vp = CurrentViewport())
+        for (const Group &g : db.Get(vp)->groups)
+            if (uint64_t handle; g.code == 331 && HexToHandle(g.text, &handle)) frozenInViewport.insert(handle);
     static const std::function<bool(const DbObject &)> filter = [](const DbObject &o) {
         Database &db = Host::Get().Db();
         const DbObject *layer = db.Get(db.FindRecord("LAYER", GroupString(o.groups, 8, "0")));
         if (!layer) return true;
         int flags = int(GroupInt(layer->groups, 70));
         int colour = int(GroupInt(layer->groups, 62, 7));
+        if (!frozenInViewport.empty() && frozenInViewport.count(layer->handle)) return false;
         return !(flags & 1) && colour >= 0;
     };
     return &filter;

@@ -103,6 +103,8 @@ int HostCommands::Feed(std::vector<Answer> items) {
 
 int HostCommands::RunFromConsole(const std::string &name) {
     if (Start(name) != RTNORM) return RTERROR;
+    Group pickFirst;
+    run_->mayUsePickFirst = Host::Get().GetVar("PICKFIRST", &pickFirst) && pickFirst.integer != 0;
     ContinueFromConsole();
     return RTNORM;
 }
@@ -245,6 +247,25 @@ bool CommandRun::Objects(std::vector<ObjectId> *ids, const std::string &prompt) 
         Prompt(buf);
     };
     auto point = [&](const char *p, double out[3]) { return Point(p, out) == RTNORM; };
+    if (mayUsePickFirst) {
+        // noun then verb: the objects selected before the command are its
+        // selection, without a prompt, and are then no longer selected
+        mayUsePickFirst = false;
+        const auto *selectable = SelectableFilter();
+        for (ObjectId id : h.pickFirst) {
+            const DbObject *o = db.Get(id);
+            if (o && !o->erased && o->section == Section::Entity && o->owner == o->block && o->block == space &&
+                (*selectable)(*o))
+                set.Add(id);
+        }
+        h.pickFirst.clear();
+        h.gripped.clear();
+        if (set.Size()) {
+            *ids = set.Members();
+            RememberPrevious(*ids);
+            return true;
+        }
+    }
     for (;;) {
         Answer a;
         if (!Next(prompt, &a)) return false;

@@ -45,6 +45,9 @@ public:
     std::string name;
     bool cancelled = false;
     bool failed = false;
+    // Typed at the console: its first "Select objects:" takes the objects
+    // the user selected before the command (the pick-first set).
+    bool mayUsePickFirst = false;
 
 private:
     friend class HostCommands;

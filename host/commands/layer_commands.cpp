@@ -62,17 +62,6 @@ void SetStringGroup(GroupList &g, int code, const std::string &value) {
     else g.push_back(Group::Str(code, value));
 }
 
-// Characters that layer names cannot hold.
-bool ValidLayerName(const std::string &name) {
-    if (name.empty() || name.size() > 255) return false;
-    for (size_t i = 0; i < name.size();) {
-        size_t n = CharLengthAt(name, i);
-        if (n == 1 && std::string("<>/\\\":;?*|,=`").find(name[i]) != std::string::npos) return false;
-        i += n;
-    }
-    return true;
-}
-
 ObjectId CreateLayer(const std::string &name) {
     Database &db = Host::Get().Db();
     return db.AddRecord("LAYER", DefaultRecordGroups("LAYER", name, &db));
@@ -463,34 +452,6 @@ void LayerCommand(CommandRun &run) {
 }
 
 // ---------------------------------------------------------------- VPLAYER
-
-// Paper-space viewports of the current layout, the overall one (id 1) left out.
-std::vector<ObjectId> LayoutViewports() {
-    Database &db = Host::Get().Db();
-    std::vector<ObjectId> out;
-    const BlockDef *def = db.Block(db.PaperSpace());
-    if (!def) return out;
-    for (ObjectId e : def->entities) {
-        const DbObject *o = db.Get(e);
-        if (!o || o->erased || o->type != "VIEWPORT") continue;
-        if (GroupInt(o->groups, 69, 0) == 1) continue;
-        out.push_back(e);
-    }
-    return out;
-}
-
-// The viewport the user works in: the one whose id is CVPORT while the
-// layout is active and a viewport, not the paper itself, is current.
-ObjectId CurrentViewport() {
-    Host &h = Host::Get();
-    Group tile, cvport;
-    h.GetVar("TILEMODE", &tile);
-    h.GetVar("CVPORT", &cvport);
-    if (tile.integer != 0 || cvport.integer == 1) return 0;
-    for (ObjectId vp : LayoutViewports())
-        if (GroupInt(h.Db().Get(vp)->groups, 69, 0) == cvport.integer) return vp;
-    return 0;
-}
 
 // Where a new 331 group goes: after the last one, else before the status
 // flags (90) of AcDbViewport, else after the circle sides (72), else at the end.

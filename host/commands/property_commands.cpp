@@ -616,12 +616,10 @@ void ChPropCommand(CommandRun &run) {
             if (!run.Text("\nEnter new layer name <" + clayer.text + ">: ", &value)) return;
             value = cmd::Trimmed(value);
             if (value.empty()) break;
-            if (!db.FindRecord("LAYER", value)) {
-                if (value.find_first_of("<>/\\\":;?*|,=`") != std::string::npos) {
-                    run.Print("\nInvalid layer name \"" + value + "\".");
-                    break;
-                }
-                EnsureLayer(value);
+            // double-byte names may hold "\\" or "|" as a second byte
+            if (!EnsureLayer(value)) {
+                run.Print("\nInvalid layer name \"" + value + "\".");
+                break;
             }
             std::string layer = db.RecordName(db.FindRecord("LAYER", value));
             ChangeEach(db, ids, true, [&](GroupList &g) { cmd::SetEntityGroup(g, Group::Str(8, layer)); });

@@ -344,35 +344,37 @@ std::string Database::NewAnonymousBlockName(const std::string &prefix) {
     }
 }
 
+// Model and paper space are walked together in the order their objects were
+// made (ids grow with creation), each main entity followed by its parts.
 ObjectId Database::NextEntity(ObjectId id, bool includeErased) const {
     const DbObject *obj = Get(id);
     if (!obj || obj->section != Section::Entity) return 0;
     const BlockDef *def = Block(obj->block);
     if (!def) return 0;
+    bool inSpace = obj->block == modelSpace_ || obj->block == paperSpace_;
+    ObjectId main = obj->owner == obj->block ? obj->id : obj->owner;
     for (size_t i = obj->order + 1; i < def->entities.size(); ++i) {
         const DbObject *n = Get(def->entities[i]);
-        if (n && (includeErased || !n->erased)) return n->id;
+        if (!n || (!includeErased && n->erased)) continue;
+        if (!inSpace || n->owner == main) return n->id;
+        break;
     }
-    // model space continues into paper space
-    if (obj->block == modelSpace_ && paperSpace_) {
-        const BlockDef *ps = Block(paperSpace_);
-        if (ps)
-            for (ObjectId e : ps->entities) {
-                const DbObject *n = Get(e);
-                if (n && (includeErased || !n->erased)) return e;
-            }
+    if (!inSpace) return 0;
+    for (ObjectId next = main + 1; next <= ObjectCount(); ++next) {
+        const DbObject *n = Get(next);
+        if (n && n->section == Section::Entity && n->owner == n->block &&
+            (n->block == modelSpace_ || n->block == paperSpace_) && (includeErased || !n->erased))
+            return next;
     }
     return 0;
 }
 
 ObjectId Database::FirstEntity() const {
-    for (ObjectId space : {modelSpace_, paperSpace_}) {
-        const BlockDef *def = Block(space);
-        if (!def) continue;
-        for (ObjectId e : def->entities) {
-            const DbObject *n = Get(e);
-            if (n && !n->erased) return e;
-        }
+    for (ObjectId id = 1; id <= ObjectCount(); ++id) {
+        const DbObject *n = Get(id);
+        if (n && n->section == Section::Entity && !n->erased && n->owner == n->block &&
+            (n->block == modelSpace_ || n->block == paperSpace_))
+            return id;
     }
     return 0;
 }

@@ -108,8 +108,9 @@ public:
     std::vector<ObjectId> BlockRecords() const;   // all, in table order
     std::string NewAnonymousBlockName(const std::string &prefix);  // "*U12"
 
-    // The entity after `id` in drawing order (live or erased as asked), or 0.
-    // Drawing order: model space then paper space; inside a block its own list.
+    // The entity after `id` (live or erased as asked), or 0. Model and paper
+    // space together in creation order, parts after their parent; inside a
+    // block its own list.
     ObjectId NextEntity(ObjectId id, bool includeErased = false) const;
     ObjectId FirstEntity() const;
     ObjectId LastEntity() const;     // last main entity (not a sub-entity) in model/paper space

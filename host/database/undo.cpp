@@ -16,7 +16,9 @@ void UndoLog::EndStep() {
     if (depth_ == 0) return;
     --depth_;
     open_ = false;
-    DropEmptyStep();
+    // A command stays a step even when it changed nothing: UNDO counts
+    // commands, and a plug-in that undoes "its last command" must not reach
+    // an older one.
 }
 
 void UndoLog::DropEmptyStep() {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "database/empty_drawing.h"
@@ -491,6 +492,7 @@ private:
     bool AddEntities(std::vector<RawObject> &list, ObjectId block);
     ObjectId AddOne(RawObject &o, ObjectId block, ObjectId owner);
     void Prepare(RawObject &o);
+    void AddMissingLayers();
 
     RawDrawing &raw_;
     Database &db_;
@@ -749,7 +751,23 @@ bool Builder::Build() {
             for (ObjectId id : t->records) CompleteRecordGroups(name, db_.Get(id)->groups, &db_);
         }
     }
-    return AddEntities(raw_.entities, 0);
+    if (!AddEntities(raw_.entities, 0)) return false;
+    AddMissingLayers();
+    return true;
+}
+
+// Objects on layers the LAYER table lacks get their layer, with the default
+// properties, as a host does when it opens such a drawing.
+void Builder::AddMissingLayers() {
+    std::unordered_set<std::string> known;
+    for (ObjectId id = 1; id <= db_.ObjectCount(); ++id) {
+        const DbObject *o = db_.Get(id);
+        if (!o || o->section != Section::Entity) continue;
+        const Group *layer = FindGroup(o->groups, 8);
+        if (!layer || layer->text.empty() || !known.insert(layer->text).second) continue;
+        if (!db_.FindRecord("LAYER", layer->text))
+            db_.AddRecord("LAYER", DefaultRecordGroups("LAYER", layer->text, &db_));
+    }
 }
 
 }  // namespace

@@ -372,3 +372,110 @@ TEST_F(Api, UndoStepsAndMarks) {
     ASSERT_EQ(run({"UNDO", "1"}), RTNORM);
     EXPECT_EQ(count(), 0);
 }
+
+TEST_F(Api, ACommandThatChangesNothingIsStillAStep) {
+    HostCommands &hc = HostCommands::Get();
+    auto run = [&](std::vector<std::string> items) {
+        std::vector<Answer> answers;
+        for (auto &s : items) {
+            Answer a;
+            a.text = s;
+            answers.push_back(a);
+        }
+        return hc.Feed(answers);
+    };
+    ASSERT_EQ(run({"LINE", "0,0", "5,0", ""}), RTNORM);
+    // layer 0 is on already: the command changes nothing, and UNDO 1 undoes
+    // it, not the line before it
+    ASSERT_EQ(run({"-LAYER", "ON", "0", ""}), RTNORM);
+    ASSERT_EQ(run({"UNDO", "1"}), RTNORM);
+    sds_name last;
+    ASSERT_EQ(sds_entlast(last), RTNORM) << "the line was undone";
+    ASSERT_EQ(run({"UNDO", "1"}), RTNORM);
+    EXPECT_NE(sds_entlast(last), RTNORM);
+}
+
+TEST_F(Api, EntnextWalksBothSpacesInTheOrderObjectsWereMade) {
+    auto make = [](double x, bool paper) {
+        sds_point a = {x, 0, 0}, b = {x + 1, 0, 0};
+        sds_resbuf *l = paper ? sds_buildlist(RTDXF0, "LINE", 67, 1, 10, a, 11, b, 0)
+                              : sds_buildlist(RTDXF0, "LINE", 10, a, 11, b, 0);
+        EXPECT_EQ(sds_entmake(l), RTNORM);
+        sds_relrb(l);
+    };
+    auto x = [](const sds_name e) {
+        sds_resbuf *l = sds_entget(e);
+        double v = -1;
+        for (sds_resbuf *r = l; r; r = r->rbnext)
+            if (r->restype == 10) v = r->resval.rpoint[0];
+        sds_relrb(l);
+        return v;
+    };
+    // a polyline in paper space: its vertices follow it
+    sds_point origin = {0, 0, 0};
+    sds_resbuf *pl = sds_buildlist(RTDXF0, "POLYLINE", 67, 1, 66, 1, 10, origin, 0);
+    ASSERT_EQ(sds_entmake(pl), RTNORM);
+    sds_relrb(pl);
+    for (double v : {50.0, 51.0}) {
+        sds_point p = {v, 0, 0};
+        sds_resbuf *vx = sds_buildlist(RTDXF0, "VERTEX", 10, p, 0);
+        ASSERT_EQ(sds_entmake(vx), RTNORM);
+        sds_relrb(vx);
+    }
+    sds_resbuf *end = sds_buildlist(RTDXF0, "SEQEND", 0);
+    ASSERT_EQ(sds_entmake(end), RTNORM);
+    sds_relrb(end);
+    make(1, false);
+    make(2, true);
+    make(3, false);
+    std::vector<double> walk;
+    sds_name e, next;
+    for (int r = sds_entnext(nullptr, e); r == RTNORM; r = sds_entnext(e, next), e[0] = next[0], e[1] = next[1]) {
+        walk.push_back(x(e));
+        if (walk.size() > 20) break;
+    }
+    EXPECT_EQ(walk, (std::vector<double>{0, 50, 51, -1, 1, 2, 3})) << "POLYLINE, VERTEX, VERTEX, SEQEND, lines";
+    // from the newest object on to one made after it in the other space
+    sds_name last;
+    ASSERT_EQ(sds_entlast(last), RTNORM);
+    EXPECT_EQ(x(last), 3);
+    make(4, true);
+    ASSERT_EQ(sds_entnext(last, next), RTNORM);
+    EXPECT_EQ(x(next), 4);
+}
+
+TEST_F(Api, LayerNamesTheHostRefuses) {
+    sds_point a = {0, 0, 0}, b = {1, 0, 0};
+    for (const char *bad : {"A<B", "A|B", "A*", "x=y", "`q"}) {
+        sds_resbuf *l = sds_buildlist(RTDXF0, "LINE", 8, bad, 10, a, 11, b, 0);
+        EXPECT_EQ(sds_entmake(l), RTREJ) << bad;
+        sds_relrb(l);
+        sds_resbuf *rec = sds_buildlist(RTDXF0, "LAYER", 2, bad, 70, 0, 62, 7, 6, "CONTINUOUS", 0);
+        EXPECT_EQ(sds_entmake(rec), RTREJ) << bad;
+        sds_relrb(rec);
+        sds_name found;
+        EXPECT_NE(sds_tblobjname("LAYER", bad, found), RTNORM) << bad;
+    }
+    // a double-byte name whose second byte is a backslash is a good name
+    const char big5[] = "\xB3\x5C\xA5\x69";
+    sds_resbuf *l = sds_buildlist(RTDXF0, "LINE", 8, big5, 10, a, 11, b, 0);
+    EXPECT_EQ(sds_entmake(l), RTNORM);
+    sds_relrb(l);
+    sds_name found;
+    EXPECT_EQ(sds_tblobjname("LAYER", big5, found), RTNORM);
+    // entmod to a bad name changes nothing
+    sds_name last;
+    ASSERT_EQ(sds_entlast(last), RTNORM);
+    sds_resbuf *list = sds_entget(last);
+    for (sds_resbuf *r = list; r; r = r->rbnext)
+        if (r->restype == 8) {
+            sds_free(r->resval.rstring);
+            r->resval.rstring = static_cast<char *>(sds_malloc(4));
+            std::strcpy(r->resval.rstring, "N?");
+        }
+    EXPECT_EQ(sds_entmod(list), RTERROR);
+    sds_relrb(list);
+    list = sds_entget(last);
+    EXPECT_EQ(StringOf(list, 8), big5);
+    sds_relrb(list);
+}

@@ -308,3 +308,28 @@ TEST(DxfRoundTrip, BlockRecordsWithoutDefinitionsGetEmptyOnes) {
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(CompareDrawings(*db, *back), "");
 }
+
+TEST(DxfRoundTrip, LayersObjectsUseButTheTableLacksAreMade) {
+    // an R12 file without a LAYER table, a block object and a model-space
+    // object each on a layer of their own
+    std::string text =
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
+        "0\nCIRCLE\n8\nINSIDE\n10\n0\n20\n0\n30\n0\n40\n1\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nGhost\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
+        "0\nPOINT\n8\nghost\n10\n5\n20\n5\n30\n0\n0\nENDSEC\n0\nEOF\n";
+    std::string error;
+    auto db = ReadText(text, &error);
+    ASSERT_TRUE(db) << error;
+    for (const char *name : {"Ghost", "INSIDE", "0"}) {
+        const DbObject *layer = db->Get(db->FindRecord("LAYER", name));
+        ASSERT_NE(layer, nullptr) << name;
+        EXPECT_EQ(GroupInt(layer->groups, 62), 7) << name;
+        EXPECT_EQ(GroupInt(layer->groups, 70), 0) << name;
+        EXPECT_EQ(UpperAscii(GroupString(layer->groups, 6)), "CONTINUOUS") << name;
+    }
+    EXPECT_EQ(db->Table("LAYER")->records.size(), 3u) << "\"ghost\" is the same layer as \"Ghost\"";
+    EXPECT_EQ(db->RecordName(db->FindRecord("LAYER", "GHOST")), "Ghost") << "named as first used";
+    auto back = ReadText(WriteText(*db), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(CompareDrawings(*db, *back), "");
+}
