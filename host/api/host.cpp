@@ -77,6 +77,9 @@ void Host::SetDrawing(std::unique_ptr<Database> db) {
     previousSelection.clear();
     pickFirst.clear();
     gripped.clear();
+    highlighted.clear();
+    undrawn.clear();
+    dragImage.clear();
 }
 
 void Host::NameOf(ObjectId id, sds_name out) const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "database/database.h"
@@ -96,6 +97,12 @@ public:
     std::deque<std::string> pendingInput;  // answers queued by host commands
     std::array<double, 3> lastPoint{0, 0, 0};
     std::vector<TempVector> tempVectors;   // sds_grdraw record, cleared by redraw
+    // The last frame of the last sds_draggen: the set's outlines through the
+    // callback's matrix (there is no screen; tests and transcripts read it).
+    std::vector<TempVector> dragImage;
+    // sds_redraw of single entities: highlighted (mode 3, off with 4) and
+    // undrawn (mode 2, drawn again with 1).
+    std::unordered_set<ObjectId> highlighted, undrawn;
     std::vector<std::string> postedCommands;
 
     // ---- output helpers

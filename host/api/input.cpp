@@ -1,4 +1,6 @@
 // Prompts and answers on the command line.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -316,6 +318,51 @@ static int PickAt(const char *prompt, const char *fallback, double pick[3], Inpu
     return RTERROR;
 }
 
+namespace {
+
+// Outlines of the dragged objects carried through the drag's matrix.
+class DragOutline : public PrimVisitor {
+public:
+    DragOutline(const sds_matrix &m, std::vector<TempVector> *out) : m_(m), out_(out) {}
+    bool Visit(const Prim &prim, const PrimContext &) override {
+        switch (prim.kind) {
+        case Prim::Point: Add(prim.a, prim.a); break;
+        case Prim::Segment: Add(prim.a, prim.b); break;
+        case Prim::Arc: {
+            // about 64 chords a full turn
+            int n = std::max(1, int(std::ceil(std::fabs(prim.t1 - prim.t0) / (3.14159265358979323846 / 32))));
+            auto at = [&](double t) { return prim.c + prim.u * std::cos(t) + prim.v * std::sin(t); };
+            for (int i = 0; i < n; ++i)
+                Add(at(prim.t0 + (prim.t1 - prim.t0) * i / n), at(prim.t0 + (prim.t1 - prim.t0) * (i + 1) / n));
+            break;
+        }
+        default: break;   // unbounded lines and filled areas (their boundary comes apart)
+        }
+        return out_->size() < kMaxVectors;
+    }
+
+private:
+    static constexpr size_t kMaxVectors = 200000;
+    std::array<double, 3> Apply(const Vec3 &p) const {
+        std::array<double, 3> q;
+        for (int i = 0; i < 3; ++i) q[i] = m_[i][0] * p.x + m_[i][1] * p.y + m_[i][2] * p.z + m_[i][3];
+        return q;
+    }
+    // colour -1: the inverted ink drag images are drawn in
+    void Add(const Vec3 &a, const Vec3 &b) { out_->push_back({Apply(a), Apply(b), -1, 0}); }
+    const sds_matrix &m_;
+    std::vector<TempVector> *out_;
+};
+
+void DrawDragImage(const Database &db, const std::vector<ObjectId> &ids, const sds_matrix &m,
+                   std::vector<TempVector> *out) {
+    DragOutline outline(m, out);
+    for (ObjectId id : ids)
+        if (!Decompose(db, id, outline)) break;
+}
+
+}  // namespace
+
 }  // namespace torvel
 
 extern "C" {
@@ -563,16 +610,17 @@ int SDS_CALL sds_draggen(const sds_name ss, const char *prompt, int cursor, sds_
                          sds_point result) {
     (void)cursor;
     Host &h = Host::Get();
-    if (!h.Set(ss)) return RTERROR;
+    SelectionSet *set = h.Set(ss);
+    if (!set || !result) return RTERROR;
+    std::vector<ObjectId> members = set->Members();
     // the console has no live cursor: the typed point is the drag's end
     double p[3];
     int r = GetValue(Want::Point, nullptr, prompt, p);
     if (r != RTNORM) return r;
-    if (callback) {
-        sds_matrix m;
-        sds_point pt = {p[0], p[1], p[2]};
-        callback(pt, m);
-    }
+    h.dragImage.clear();
+    sds_matrix m = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    sds_point pt = {p[0], p[1], p[2]};
+    if (!callback || callback(pt, m) == RTNORM) DrawDragImage(h.Db(), members, m, &h.dragImage);
     for (int i = 0; i < 3; ++i) result[i] = p[i];
     return RTNORM;
 }
@@ -580,10 +628,19 @@ int SDS_CALL sds_draggen(const sds_name ss, const char *prompt, int cursor, sds_
 int SDS_CALL sds_redraw(const sds_name ent, int mode) {
     Host &h = Host::Get();
     if (!ent || (ent[0] == 0 && ent[1] == 0)) {
+        if (mode < 0 || mode > 4) return RTERROR;
         if (mode == 0 || mode == 1) h.tempVectors.clear();
         return RTNORM;
     }
-    return h.IdOf(ent) ? RTNORM : RTERROR;
+    ObjectId id = h.IdOf(ent);
+    if (!id || mode < 1 || mode > 4) return RTERROR;
+    switch (mode) {
+    case 1: h.undrawn.erase(id); break;
+    case 2: h.undrawn.insert(id); break;
+    case 3: h.highlighted.insert(id); break;
+    case 4: h.highlighted.erase(id); break;
+    }
+    return RTNORM;
 }
 
 int SDS_CALL sds_prompt(const char *text) {

@@ -479,3 +479,42 @@ TEST_F(Api, LayerNamesTheHostRefuses) {
     EXPECT_EQ(StringOf(list, 8), big5);
     sds_relrb(list);
 }
+
+namespace {
+// The drag callback of a move: from the base point to the cursor.
+sds_point dragBase = {1, 1, 0};
+int TranslateFromBase(sds_point cursor, sds_matrix m) {
+    for (int i = 0; i < 3; ++i) m[i][3] = cursor[i] - dragBase[i];
+    return RTNORM;
+}
+int RefuseDrag(sds_point, sds_matrix) { return RTERROR; }
+}  // namespace
+
+TEST_F(Api, DraggenDrawsTheSetThroughTheCallbacksMatrixAndRedrawKeepsHighlights) {
+    Line(0);   // (0,0) to (1,0)
+    sds_name ss, e;
+    ASSERT_EQ(sds_ssget("X", nullptr, nullptr, nullptr, ss), RTNORM);
+    line.lines = {"11,21"};
+    sds_point to;
+    ASSERT_EQ(sds_draggen(ss, "\nSecond point: ", 0, TranslateFromBase, to), RTNORM);
+    EXPECT_EQ(to[0], 11);
+    EXPECT_EQ(to[1], 21);
+    const auto &image = Host::Get().dragImage;
+    ASSERT_EQ(image.size(), 1u);
+    EXPECT_EQ(image[0].from, (std::array<double, 3>{10, 20, 0}));
+    EXPECT_EQ(image[0].to, (std::array<double, 3>{11, 20, 0}));
+    // a callback that refuses leaves no image; the point still comes back
+    line.lines = {"5,5"};
+    ASSERT_EQ(sds_draggen(ss, "\nSecond point: ", 0, RefuseDrag, to), RTNORM);
+    EXPECT_TRUE(Host::Get().dragImage.empty());
+    line.lines = {};
+    EXPECT_EQ(sds_draggen(ss, "\nSecond point: ", 0, TranslateFromBase, to), RTCAN);
+
+    ASSERT_EQ(sds_ssname(ss, 0, e), RTNORM);
+    EXPECT_EQ(sds_redraw(e, 3), RTNORM);
+    EXPECT_EQ(Host::Get().highlighted.count(ObjectId(e[0])), 1u);
+    EXPECT_EQ(sds_redraw(e, 4), RTNORM);
+    EXPECT_TRUE(Host::Get().highlighted.empty());
+    EXPECT_EQ(sds_redraw(e, 9), RTERROR);
+    sds_ssfree(ss);
+}
