@@ -45,6 +45,16 @@ protected:
         ASSERT_EQ(sds_entmake(l), RTNORM);
         sds_relrb(l);
     }
+    // Runs host commands with text items, as sds_command gives them.
+    int run(const std::vector<std::string> &items) {
+        std::vector<Answer> answers;
+        for (auto &s : items) {
+            Answer a;
+            a.text = s;
+            answers.push_back(a);
+        }
+        return HostCommands::Get().Feed(answers);
+    }
     long Length(const sds_name ss) {
         long n = -1;
         sds_sslength(ss, &n);
@@ -331,16 +341,6 @@ TEST_F(Api, DoubleAndForeignFreesAreCaught) {
 }
 
 TEST_F(Api, UndoStepsAndMarks) {
-    HostCommands &hc = HostCommands::Get();
-    auto run = [&](std::vector<std::string> items) {
-        std::vector<Answer> answers;
-        for (auto &s : items) {
-            Answer a;
-            a.text = s;
-            answers.push_back(a);
-        }
-        return hc.Feed(answers);
-    };
     auto count = [&]() {
         long n = 0;
         sds_name ss;
@@ -374,16 +374,6 @@ TEST_F(Api, UndoStepsAndMarks) {
 }
 
 TEST_F(Api, ACommandThatChangesNothingIsStillAStep) {
-    HostCommands &hc = HostCommands::Get();
-    auto run = [&](std::vector<std::string> items) {
-        std::vector<Answer> answers;
-        for (auto &s : items) {
-            Answer a;
-            a.text = s;
-            answers.push_back(a);
-        }
-        return hc.Feed(answers);
-    };
     ASSERT_EQ(run({"LINE", "0,0", "5,0", ""}), RTNORM);
     // layer 0 is on already: the command changes nothing, and UNDO 1 undoes
     // it, not the line before it

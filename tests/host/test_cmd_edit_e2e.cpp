@@ -6,11 +6,6 @@ using namespace cmd_test;
 
 namespace {
 
-ObjectId AddEntity(Database &db, const std::string &type, GroupList g, ObjectId block = 0) {
-    NormalizeEntity(type, g);
-    return db.AddEntity(type, std::move(g), block);
-}
-
 std::vector<const DbObject *> Model(const Database &db) {
     std::vector<const DbObject *> out;
     db.ForEachSpaceEntity([&](const DbObject &o) {

@@ -7,11 +7,6 @@ using namespace cmd_test;
 
 namespace {
 
-ObjectId AddEntity(Database &db, const std::string &type, GroupList g, ObjectId block = 0) {
-    NormalizeEntity(type, g);
-    return db.AddEntity(type, std::move(g), block);
-}
-
 std::unique_ptr<Database> LayeredDrawing() {
     auto db = Database::CreateEmpty();
     for (const char *n : {"A1", "A2", "B", "C", "D1", "D2"}) db->AddRecord("LAYER", DefaultRecordGroups("LAYER", n, db.get()));

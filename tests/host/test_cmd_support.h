@@ -179,6 +179,12 @@ protected:
     ScriptedLine line;
 };
 
+// An entity made directly in a drawing (model space unless `block`).
+inline ObjectId AddEntity(Database &db, const std::string &type, GroupList g, ObjectId block = 0) {
+    NormalizeEntity(type, g);
+    return db.AddEntity(type, std::move(g), block);
+}
+
 // The drawing as DXF text.
 inline std::string DxfText(const Database &db) {
     std::ostringstream out;

@@ -7,11 +7,6 @@ using namespace cmd_test;
 
 namespace {
 
-ObjectId AddEntity(Database &db, const std::string &type, GroupList g, ObjectId block = 0) {
-    NormalizeEntity(type, g);
-    return db.AddEntity(type, std::move(g), block);
-}
-
 // A layout (TILEMODE 0) with viewport 2, in which layer HIDDEN is frozen;
 // model space and paper space each hold a line from (0,0) to (10,0), model
 // space also one on HIDDEN from (0,20) to (10,20).
