@@ -1,43 +1,16 @@
 // The host's API in-process: entities, tables, selection sets and filters,
 // variables, keywords and the memory contract, on a real host database.
-#include <gtest/gtest.h>
+#include "test_cmd_support.h"
 
 #include <cstring>
-#include <deque>
 #include <string>
-
-#include "api/host.h"
-#include "commands/engine.h"
-#include "frame/sds.h"
 
 using namespace torvel;
 
 namespace {
 
-// A command line fed from a list, recording what the host printed.
-class ScriptedLine : public CommandLine {
-public:
-    std::deque<std::string> lines;
-    std::string written;
-    bool ReadLine(std::string *line) override {
-        if (lines.empty()) return false;
-        *line = lines.front();
-        lines.pop_front();
-        return true;
-    }
-    void Write(const std::string &bytes) override { written += bytes; }
-};
-
-class Api : public ::testing::Test {
+class Api : public cmd_test::CommandTest {
 protected:
-    void SetUp() override {
-        Host &h = Host::Get();
-        h.SetDrawing(Database::CreateEmpty());
-        h.io = &line;
-        RegisterBuiltinCommands();
-    }
-    void TearDown() override { Host::Get().io = nullptr; }
-
     // A LINE on `layer` from (x,0) to (x+1,0).
     void Line(double x, const char *layer = "0") {
         sds_point a = {x, 0, 0}, b = {x + 1, 0, 0};
@@ -60,7 +33,6 @@ protected:
         sds_sslength(ss, &n);
         return n;
     }
-    ScriptedLine line;
 };
 
 std::string StringOf(sds_resbuf *list, int code) {

@@ -1,48 +1,14 @@
 // PLINE and LINE: arc mode with an included angle, the sequence the revision
 // cloud sends (preview and undo, widths, close), line mode options, the
 // default width, and what a cancel leaves.
-#include <gtest/gtest.h>
+#include "test_cmd_support.h"
 
 #include <cmath>
-#include <deque>
 #include <string>
 
-#include "api/host.h"
-#include "commands/engine.h"
-#include "dxf/dxf_reader.h"
-#include "dxf/dxf_writer.h"
-#include "geometry/geometry.h"
-#include "support/host_runner.h"
-
-using namespace torvel;
+using namespace cmd_test;
 
 namespace {
-
-class ScriptedLine : public CommandLine {
-public:
-    std::deque<std::string> lines;
-    std::string written;
-    bool ReadLine(std::string *line) override {
-        if (lines.empty()) return false;
-        *line = lines.front();
-        lines.pop_front();
-        return true;
-    }
-    void Write(const std::string &bytes) override { written += bytes; }
-};
-
-Answer T(const std::string &s) {
-    Answer a;
-    a.text = s;
-    return a;
-}
-Answer P(double x, double y) {
-    Answer a;
-    a.kind = Answer::Point;
-    a.point[0] = x;
-    a.point[1] = y;
-    return a;
-}
 
 struct Vertex {
     double x, y, bulge, sw, ew;
@@ -60,27 +26,8 @@ std::vector<Vertex> Vertices(const DbObject &o) {
     return v;
 }
 
-class Draw : public ::testing::Test {
+class Draw : public CommandTest {
 protected:
-    void SetUp() override {
-        Host &h = Host::Get();
-        h.SetDrawing(Database::CreateEmpty());
-        h.io = &line;
-        RegisterBuiltinCommands();
-    }
-    void TearDown() override {
-        HostCommands::Get().CancelActive();
-        Host::Get().io = nullptr;
-    }
-    Database &Db() { return Host::Get().Db(); }
-    std::vector<const DbObject *> Live(const std::string &type) {
-        std::vector<const DbObject *> out;
-        Db().ForEachSpaceEntity([&](const DbObject &o) {
-            if (o.type == type) out.push_back(&o);
-        });
-        return out;
-    }
-    ScriptedLine line;
 };
 
 }  // namespace

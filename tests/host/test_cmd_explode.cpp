@@ -1,76 +1,18 @@
 // EXPLODE: inserts (rotated, mirrored, non-uniformly scaled, with attributes
 // and nested inserts), polylines, refusals, the previous selection, and a
 // run through the real console host.
-#include <gtest/gtest.h>
+#include "test_cmd_support.h"
 
 #include <cmath>
-#include <deque>
 #include <string>
 
-#include "api/host.h"
-#include "commands/engine.h"
-#include "dxf/dxf_reader.h"
-#include "dxf/dxf_writer.h"
-#include "dxf/entity_schema.h"
-#include "geometry/geometry.h"
-#include "support/host_runner.h"
-
-using namespace torvel;
+using namespace cmd_test;
 
 namespace {
 
-class ScriptedLine : public CommandLine {
-public:
-    std::deque<std::string> lines;
-    std::string written;
-    bool ReadLine(std::string *line) override {
-        if (lines.empty()) return false;
-        *line = lines.front();
-        lines.pop_front();
-        return true;
-    }
-    void Write(const std::string &bytes) override { written += bytes; }
-};
-
-Answer Text(const std::string &s) {
-    Answer a;
-    a.text = s;
-    return a;
-}
-Answer Ids(std::vector<ObjectId> ids) {
-    Answer a;
-    a.kind = Answer::Objects;
-    a.ids = std::move(ids);
-    return a;
-}
-
-class Explode : public ::testing::Test {
+class Explode : public CommandTest {
 protected:
-    void SetUp() override {
-        Host &h = Host::Get();
-        h.SetDrawing(Database::CreateEmpty());
-        h.io = &line;
-        RegisterBuiltinCommands();
-    }
-    void TearDown() override {
-        HostCommands::Get().CancelActive();
-        Host::Get().io = nullptr;
-    }
-    Database &Db() { return Host::Get().Db(); }
-    ObjectId Add(const std::string &type, GroupList g, ObjectId block = 0, ObjectId owner = 0) {
-        NormalizeEntity(type, g);
-        return Db().AddEntity(type, std::move(g), block, owner);
-    }
-    // Live entities of model space, by type.
-    std::vector<const DbObject *> Live(const std::string &type) {
-        std::vector<const DbObject *> out;
-        Db().ForEachSpaceEntity([&](const DbObject &o) {
-            if (o.type == type) out.push_back(&o);
-        });
-        return out;
-    }
-    int ExplodeFromProgram(ObjectId id) { return HostCommands::Get().Feed({Text("_explode"), Ids({id})}); }
-    ScriptedLine line;
+    int ExplodeFromProgram(ObjectId id) { return HostCommands::Get().Feed({T("_explode"), O({id})}); }
 };
 
 Vec3 P(const DbObject &o, int code) { return PointOf(o.groups, code); }
@@ -192,7 +134,7 @@ TEST_F(Explode, RotatedMirroredNonUniformInsertWithAttributesAndNestedInsert) {
     for (ObjectId id : prev) EXPECT_GT(id, before);
 
     // one undo step puts the insert back
-    HostCommands::Get().Feed({Text("UNDO"), Text("1")});
+    HostCommands::Get().Feed({T("UNDO"), T("1")});
     EXPECT_FALSE(db.Get(ins)->erased);
     EXPECT_FALSE(db.Get(attrib)->erased);
     EXPECT_TRUE(Live("ELLIPSE").empty());

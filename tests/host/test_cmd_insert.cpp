@@ -1,49 +1,14 @@
 // -INSERT: a DXF drawing becomes a block (tables merged without overwriting,
 // its own blocks along), attributes asked with their prompts or defaulted,
 // existing blocks inserted directly; and a run through the console host.
-#include <gtest/gtest.h>
+#include "test_cmd_support.h"
 
 #include <cmath>
-#include <deque>
 #include <string>
 
-#include "api/host.h"
-#include "commands/engine.h"
-#include "dxf/dxf_reader.h"
-#include "dxf/dxf_writer.h"
-#include "dxf/entity_schema.h"
-#include "geometry/geometry.h"
-#include "support/host_runner.h"
-
-using namespace torvel;
+using namespace cmd_test;
 
 namespace {
-
-class ScriptedLine : public CommandLine {
-public:
-    std::deque<std::string> lines;
-    std::string written;
-    bool ReadLine(std::string *line) override {
-        if (lines.empty()) return false;
-        *line = lines.front();
-        lines.pop_front();
-        return true;
-    }
-    void Write(const std::string &bytes) override { written += bytes; }
-};
-
-Answer T(const std::string &s) {
-    Answer a;
-    a.text = s;
-    return a;
-}
-Answer P(double x, double y) {
-    Answer a;
-    a.kind = Answer::Point;
-    a.point[0] = x;
-    a.point[1] = y;
-    return a;
-}
 
 ObjectId AddTo(Database &db, const std::string &type, GroupList g, ObjectId block = 0) {
     NormalizeEntity(type, g);
@@ -75,20 +40,8 @@ std::string WriteDoor() {
     return path;
 }
 
-class Insert : public ::testing::Test {
+class Insert : public CommandTest {
 protected:
-    void SetUp() override {
-        Host &h = Host::Get();
-        h.SetDrawing(Database::CreateEmpty());
-        h.io = &line;
-        RegisterBuiltinCommands();
-    }
-    void TearDown() override {
-        HostCommands::Get().CancelActive();
-        Host::Get().io = nullptr;
-    }
-    Database &Db() { return Host::Get().Db(); }
-    ScriptedLine line;
 };
 
 }  // namespace

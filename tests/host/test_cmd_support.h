@@ -61,6 +61,12 @@ inline Answer O(const std::vector<ObjectId> &ids) {
     a.ids = ids;
     return a;
 }
+// "\\": the user answers this prompt.
+inline Answer Pause() {
+    Answer a;
+    a.kind = Answer::Pause;
+    return a;
+}
 
 // Every object's state and the variables a command may change.
 struct Snapshot {
@@ -130,6 +136,14 @@ protected:
         Host::Get().io = nullptr;
     }
     Database &Db() { return Host::Get().Db(); }
+    // Live entities of model and paper space, by type.
+    std::vector<const DbObject *> Live(const std::string &type) {
+        std::vector<const DbObject *> out;
+        Db().ForEachSpaceEntity([&](const DbObject &o) {
+            if (o.type == type) out.push_back(&o);
+        });
+        return out;
+    }
 
     // Runs one command with the items and checks that it ended.
     void Run(std::vector<Answer> items) {

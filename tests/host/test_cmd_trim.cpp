@@ -1,54 +1,15 @@
 // TRIM and EXTEND on each kind of object against each kind of edge, the
 // pieces they leave, Undo inside the command, and the flow the plug-in uses
 // (edges from a set, then the user's picks after a pause).
-#include <gtest/gtest.h>
+#include "test_cmd_support.h"
 
 #include <cmath>
-#include <deque>
 #include <functional>
 #include <string>
 
-#include "api/host.h"
-#include "commands/engine.h"
-#include "dxf/dxf_reader.h"
-#include "dxf/dxf_writer.h"
-#include "dxf/entity_schema.h"
-#include "geometry/geometry.h"
-#include "support/host_runner.h"
-
-using namespace torvel;
+using namespace cmd_test;
 
 namespace {
-
-class ScriptedLine : public CommandLine {
-public:
-    std::deque<std::string> lines;
-    std::string written;
-    bool ReadLine(std::string *line) override {
-        if (lines.empty()) return false;
-        *line = lines.front();
-        lines.pop_front();
-        return true;
-    }
-    void Write(const std::string &bytes) override { written += bytes; }
-};
-
-Answer Text(const std::string &s) {
-    Answer a;
-    a.text = s;
-    return a;
-}
-Answer Ids(std::vector<ObjectId> ids) {
-    Answer a;
-    a.kind = Answer::Objects;
-    a.ids = std::move(ids);
-    return a;
-}
-Answer Pause() {
-    Answer a;
-    a.kind = Answer::Pause;
-    return a;
-}
 
 struct Shape {
     const char *name;
@@ -69,19 +30,8 @@ std::vector<Shape> Edges() {
     };
 }
 
-class TrimExtend : public ::testing::Test {
+class TrimExtend : public CommandTest {
 protected:
-    void SetUp() override {
-        Host &h = Host::Get();
-        h.SetDrawing(Database::CreateEmpty());
-        h.io = &line;
-        RegisterBuiltinCommands();
-    }
-    void TearDown() override {
-        HostCommands::Get().CancelActive();
-        Host::Get().io = nullptr;
-    }
-    Database &Db() { return Host::Get().Db(); }
     ObjectId Add(const std::string &type, GroupList g) {
         g.insert(g.begin(), Group::Str(8, "0"));
         NormalizeEntity(type, g);
@@ -111,7 +61,6 @@ protected:
         for (const Prim &pr : prims) d = std::min(d, DistanceTo(pr.Plan(), p));
         return d;
     }
-    ScriptedLine line;
 };
 
 }  // namespace
@@ -139,7 +88,7 @@ TEST_F(TrimExtend, TrimEachObjectAgainstEachEdge) {
             line.lines.clear();
             char buf[64];
             std::snprintf(buf, sizeof buf, "%.17g,%.17g", pick.x, pick.y);
-            ASSERT_EQ(HostCommands::Get().Feed({Text("_trim"), Ids({e}), Text(""), Text(buf), Text("")}), RTNORM);
+            ASSERT_EQ(HostCommands::Get().Feed({T("_trim"), O({e}), T(""), T(buf), T("")}), RTNORM);
             EXPECT_FALSE(HostCommands::Get().Active());
             std::vector<Curve2d> rest = CurvesBut(e);
             ASSERT_FALSE(rest.empty());
@@ -182,7 +131,7 @@ TEST_F(TrimExtend, ExtendEachObjectToEachEdge) {
             Vec2 fixed = obj.type == "LINE" ? Vec2(0, 0) : obj.name == std::string("polyline") ? Vec2(0, -1) : p120;
             char buf[64];
             std::snprintf(buf, sizeof buf, "%.17g,%.17g", pick.x, pick.y);
-            ASSERT_EQ(HostCommands::Get().Feed({Text("EXTEND"), Ids({e}), Text(""), Text(buf), Text("")}), RTNORM);
+            ASSERT_EQ(HostCommands::Get().Feed({T("EXTEND"), O({e}), T(""), T(buf), T("")}), RTNORM);
             const DbObject *res = Db().Get(o);
             ASSERT_FALSE(res->erased);
             std::vector<Prim> prims;
@@ -213,7 +162,7 @@ TEST_F(TrimExtend, ExactResultsAndSplitting) {
     ObjectId pl = Add("LWPOLYLINE", {Group::Int(90, 2), Group::Int(70, 0), Group::Pt(10, 0, 1), Group::Real(42, 1),
                                      Group::Pt(10, 10, 1)});
     // a middle pick splits the line in two; the z of the line is kept
-    ASSERT_EQ(HostCommands::Get().Feed({Text("TRIM"), Ids({a, b}), Text(""), Text("5,0"), Text("")}), RTNORM);
+    ASSERT_EQ(HostCommands::Get().Feed({T("TRIM"), O({a, b}), T(""), T("5,0"), T("")}), RTNORM);
     EXPECT_NEAR(PointOf(db.Get(l)->groups, 11).x, 3, 1e-12);
     EXPECT_NEAR(PointOf(db.Get(l)->groups, 11).z, 2, 1e-12);
     ObjectId piece = db.LastEntity();
@@ -225,7 +174,7 @@ TEST_F(TrimExtend, ExactResultsAndSplitting) {
     // the half circle (0,1)-(10,1) bulging downwards... bulge 1 is counter-
     // clockwise: through (5,-4). Trim its middle: two polylines with arcs.
     line.written.clear();
-    ASSERT_EQ(HostCommands::Get().Feed({Text("TRIM"), Ids({a, b}), Text(""), Text("5,-4"), Text("")}), RTNORM);
+    ASSERT_EQ(HostCommands::Get().Feed({T("TRIM"), O({a, b}), T(""), T("5,-4"), T("")}), RTNORM);
     const GroupList &g = db.Get(pl)->groups;
     std::vector<Vec3> v;
     for (const Group &x : g)
@@ -241,13 +190,13 @@ TEST_F(TrimExtend, ExactResultsAndSplitting) {
 
     // Undo inside the command puts the last trim back
     ObjectId l2 = Add("LINE", {Group::Pt(10, 0, 3), Group::Pt(11, 10, 3)});
-    ASSERT_EQ(HostCommands::Get().Feed({Text("TRIM"), Ids({a, b}), Text(""), Text("9,3"), Text("U"), Text("")}), RTNORM);
+    ASSERT_EQ(HostCommands::Get().Feed({T("TRIM"), O({a, b}), T(""), T("9,3"), T("U"), T("")}), RTNORM);
     EXPECT_NEAR(PointOf(db.Get(l2)->groups, 11).x, 10, 1e-12);
 
     // nothing to cut against
     Add("LINE", {Group::Pt(10, 20, 0), Group::Pt(11, 30, 0)});
     line.written.clear();
-    HostCommands::Get().Feed({Text("TRIM"), Ids({a}), Text(""), Text("25,0"), Text("")});
+    HostCommands::Get().Feed({T("TRIM"), O({a}), T(""), T("25,0"), T("")});
     EXPECT_NE(line.written.find("intersect"), std::string::npos) << line.written;
 }
 
@@ -258,7 +207,7 @@ TEST_F(TrimExtend, EdgesFromTheProgramThenTheUsersPicks) {
     ObjectId l1 = Add("LINE", {Group::Pt(10, -5, 0), Group::Pt(11, 5, 0)});
     ObjectId l2 = Add("LINE", {Group::Pt(10, 0, -5), Group::Pt(11, 0, 5)});
     line.lines = {"4,0", "0,4", ""};
-    ASSERT_EQ(HostCommands::Get().Feed({Text("trim"), Ids({c}), Text(""), Pause()}), RTNORM);
+    ASSERT_EQ(HostCommands::Get().Feed({T("trim"), O({c}), T(""), Pause()}), RTNORM);
     ASSERT_TRUE(HostCommands::Get().Active()) << "after the pause the command goes on with the console";
     EXPECT_NEAR(PointOf(db.Get(l1)->groups, 11).x, 2, 1e-12) << "the paused pick";
     // the program deletes its temporary edge; the user goes on picking
@@ -280,7 +229,7 @@ TEST_F(TrimExtend, RefusesWhatItCannotWorkOn) {
     ObjectId c = Add("CIRCLE", {Group::Pt(10, 0, 0), Group::Real(40, 2)});
     Add("POINT", {Group::Pt(10, 20, 0)});
     line.written.clear();
-    HostCommands::Get().Feed({Text("EXTEND"), Ids({e}), Text(""), Text("2,0"), Text("20,0"), Text("")});
+    HostCommands::Get().Feed({T("EXTEND"), O({e}), T(""), T("2,0"), T("20,0"), T("")});
     EXPECT_NE(line.written.find("Cannot EXTEND this object."), std::string::npos) << line.written;
     EXPECT_FALSE(Db().Get(c)->erased);
 }
