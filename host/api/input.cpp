@@ -294,28 +294,31 @@ int SelectObjectsInteractively(std::vector<ObjectId> *chosen, bool single) {
     return chosen->empty() ? RTNONE : RTNORM;
 }
 
+// Text that is neither a point nor a keyword is refused and the prompt
+// asked again, as the pick prompts of a CAD host do; the program sees only
+// a pick, a keyword, Enter or a cancel.
 static int PickAt(const char *prompt, const char *fallback, double pick[3], InputRules &rules, bool *keyword) {
     Host &h = Host::Get();
     *keyword = false;
-    std::string answer;
-    if (!ReadAnswer(prompt ? prompt : fallback, &answer)) return RTCAN;
-    std::string a = Trim(answer);
-    if (IsCancel(a)) return RTCAN;
-    if (a.empty()) {
-        h.SetErrno(kErrnoNullInput);
-        return RTERROR;
+    for (;;) {
+        std::string answer;
+        if (!ReadAnswer(prompt ? prompt : fallback, &answer)) return RTCAN;
+        std::string a = Trim(answer);
+        if (IsCancel(a)) return RTCAN;
+        if (a.empty()) {
+            h.SetErrno(kErrnoNullInput);
+            return RTERROR;
+        }
+        if (ParsePoint(a, pick)) {
+            h.lastPoint = {pick[0], pick[1], pick[2]};
+            return RTNORM;
+        }
+        if (TryKeyword(rules, a)) {
+            *keyword = true;
+            return RTKWORD;
+        }
+        h.Print("\nInvalid point.");
     }
-    if (ParsePoint(a, pick)) {
-        h.lastPoint = {pick[0], pick[1], pick[2]};
-        return RTNORM;
-    }
-    if (TryKeyword(rules, a)) {
-        *keyword = true;
-        return RTKWORD;
-    }
-    h.Print("\nInvalid point.");
-    h.SetErrno(kErrnoMissedPick);
-    return RTERROR;
 }
 
 namespace {

@@ -480,3 +480,29 @@ TEST_F(Api, DraggenDrawsTheSetThroughTheCallbacksMatrixAndRedrawKeepsHighlights)
     EXPECT_EQ(sds_redraw(e, 9), RTERROR);
     sds_ssfree(ss);
 }
+
+TEST_F(Api, PickPromptsAskAgainAfterTextThatIsNeitherPointNorKeyword) {
+    Line(4);   // (4,0) to (5,0)
+    sds_name e;
+    sds_point p;
+    char input[SDS_MAX_STRING];
+    line.lines = {"nonsense", "4.5,0"};
+    EXPECT_EQ(sds_entsel("\nPick: ", e, p), RTNORM);
+    EXPECT_NE(line.written.find("Invalid point."), std::string::npos) << line.written;
+    sds_initget(0, "Block");
+    line.lines = {"tag", "b"};
+    EXPECT_EQ(sds_nentsel("\nPick: ", e, p, nullptr, nullptr), RTKWORD);
+    ASSERT_EQ(sds_getinput(input), RTNORM);
+    EXPECT_STREQ(input, "Block");
+    // arbitrary input comes back as typed
+    sds_initget(128, "Block");
+    line.lines = {"tag"};
+    EXPECT_EQ(sds_entsel("\nPick: ", e, p), RTKWORD);
+    ASSERT_EQ(sds_getinput(input), RTNORM);
+    EXPECT_STREQ(input, "tag");
+    // Enter and the end of input
+    line.lines = {""};
+    EXPECT_EQ(sds_entsel("\nPick: ", e, p), RTERROR);
+    line.lines = {"still not a point"};
+    EXPECT_EQ(sds_entsel("\nPick: ", e, p), RTCAN);
+}
