@@ -560,6 +560,7 @@ int SDS_CALL sds_grread(int track, int *type, struct sds_resbuf *result) {
     // cursor input from the console: "move x,y", "pick x,y", "key N", "rbutton"
     Host &h = Host::Get();
     (void)track;
+    if (!type || !result) return RTERROR;
     for (;;) {
         std::string a;
         if (!ReadAnswer("", &a)) return RTCAN;
