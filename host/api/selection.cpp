@@ -95,9 +95,23 @@ std::vector<ObjectId> AllInSpace(ObjectId space) {
 
 void RememberPrevious(const std::vector<ObjectId> &members) {
     Host &h = Host::Get();
+    Database &db = h.Db();
+    // locked layers by upper-case name, looked up once for the whole set
+    std::unordered_set<std::string> locked;
+    if (const SymbolTable *layers = db.Table("LAYER"))
+        for (ObjectId rec : layers->records)
+            if (const DbObject *r = db.Get(rec); r && !r->erased && (GroupInt(r->groups, 70) & 4))
+                locked.insert(UpperAscii(GroupString(r->groups, 2)));
+    if (locked.empty()) {
+        h.previousSelection = members;
+        return;
+    }
     h.previousSelection.clear();
-    for (ObjectId id : members)
-        if (!IsLayerLockedId(id)) h.previousSelection.push_back(id);
+    for (ObjectId id : members) {
+        const DbObject *o = db.Get(id);
+        const Group *layer = o ? FindGroup(o->groups, 8) : nullptr;
+        if (!locked.count(UpperAscii(layer ? layer->text : "0"))) h.previousSelection.push_back(id);
+    }
 }
 
 static bool LiveSpaceEntity(const Database &db, ObjectId id) {
