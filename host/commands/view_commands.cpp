@@ -1,4 +1,4 @@
-// UCS and ZOOM.
+// UCS, ZOOM, MSPACE and PSPACE.
 //
 // The current user coordinate system is kept in UCSORG, UCSXDIR and UCSYDIR
 // (world terms), which sds_trans reads and the drawing's header saves. Points
@@ -595,12 +595,41 @@ void ZoomCommand(CommandRun &run) {
     }
 }
 
+// MSPACE and PSPACE: work through a layout viewport (model space) or on
+// the layout's paper. CVPORT says which: 1 is the paper, a viewport's id
+// (group 69) that viewport.
+void SpaceCommand(CommandRun &run, bool model) {
+    Host &h = Host::Get();
+    Group tile;
+    h.GetVar("TILEMODE", &tile);
+    if (tile.integer != 0) {
+        run.Print("\n** Command not allowed in the Model tab **");
+        run.failed = true;
+        return;
+    }
+    Group cvport = Group::Int(70, 1);
+    cvport.code = RTSHORT;
+    if (model) {
+        std::vector<ObjectId> viewports = LayoutViewports();
+        if (viewports.empty()) {
+            run.Print("\nThere are no viewports in this layout.");
+            run.failed = true;
+            return;
+        }
+        if (CurrentViewport()) return;
+        cvport.integer = GroupInt(h.Db().Get(viewports.front())->groups, 69, 2);
+    }
+    h.SetVar("CVPORT", cvport);
+}
+
 }  // namespace
 
 static void RegisterViewCommands() {
     HostCommands &c = HostCommands::Get();
     c.Register({"UCS"}, UcsCommand);
     c.Register({"ZOOM"}, ZoomCommand);
+    c.Register({"MSPACE", "MS"}, [](CommandRun &run) { SpaceCommand(run, true); });
+    c.Register({"PSPACE", "PS"}, [](CommandRun &run) { SpaceCommand(run, false); });
 }
 
 static CommandRegistrar registrar(RegisterViewCommands);

@@ -53,6 +53,8 @@ TEST(SelectionConsole, ThroughALayoutViewportPicksAndDrawsInModelSpace) {
         {"on the paper itself the paper-space line", "CVPORT\n1\nERASE\n5,0\n\n", 2, 0},
         {"a line drawn in the viewport goes to model space", "CVPORT\n2\nLINE\n0,40\n10,40\n\n", 3, 1},
         {"a line drawn on the paper goes to paper space", "CVPORT\n1\nLINE\n0,40\n10,40\n\n", 2, 2},
+        {"PSPACE goes to the paper", "PSPACE\nERASE\n5,0\n\n", 2, 0},
+        {"MSPACE back into the viewport", "PSPACE\nMSPACE\nERASE\n5,0\n\n", 1, 1},
     };
     for (const Case &c : cases) {
         std::unique_ptr<Database> out;
