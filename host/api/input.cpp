@@ -11,6 +11,7 @@
 #include "api/host.h"
 #include "api/host_internal.h"
 #include "api/keywords.h"
+#include "api/select_objects.h"
 #include "geometry/geometry.h"
 
 using namespace torvel;
@@ -208,90 +209,28 @@ static int GetValue(Want want, const double *base, const char *prompt, double *o
     }
 }
 
+namespace {
+
+// The plug-in's selection prompt: answers typed at the console.
+class ConsoleSelection : public SelectionDialogue {
+public:
+    bool Next(const std::string &prompt, SelectionAnswer *answer) override {
+        std::string a;
+        if (!ReadAnswer(prompt, &a) || IsCancel(Trim(a))) return false;
+        answer->text = a;
+        return true;
+    }
+    void Report(const std::string &text) override { Host::Get().Print(text); }
+    void Complain(const std::string &text) override { Host::Get().Print(text); }
+};
+
+}  // namespace
+
 // The objects chosen at the "Select objects:" prompt.
 int SelectObjectsInteractively(std::vector<ObjectId> *chosen, bool single) {
-    Host &h = Host::Get();
-    Database &db = h.Db();
-    ObjectId space = CurrentSpace();
-    SelectionSet set;
-    bool removing = false;
-    auto addAll = [&](const std::vector<ObjectId> &ids) {
-        int n = 0;
-        for (ObjectId id : ids) {
-            if (removing) n += set.Remove(id);
-            else n += set.Add(id);
-        }
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%d found", int(ids.size()));
-        h.Print(buf);
-        (void)n;
-    };
-    auto readPoint = [&](const char *prompt, double p[3]) -> int {
-        for (;;) {
-            std::string a;
-            if (!ReadAnswer(prompt, &a)) return RTCAN;
-            a = Trim(a);
-            if (IsCancel(a)) return RTCAN;
-            if (a.empty()) return RTNONE;
-            if (ParsePoint(a, p)) return RTNORM;
-            h.Print("\nInvalid point.");
-        }
-    };
-    for (;;) {
-        std::string a;
-        if (!ReadAnswer(removing ? "\nRemove objects: " : "\nSelect objects: ", &a)) return RTCAN;
-        a = Trim(a);
-        if (IsCancel(a)) return RTCAN;
-        if (a.empty()) break;
-        std::string u = UpperAscii(a);
-        double p[3], q[3];
-        if (ParsePoint(a, p)) {
-            UcsToWorld(p, p);
-            ObjectId id = PickEntity(db, space, p, PickAperture(), SelectableFilter());
-            if (id) addAll({id});
-            else h.Print("\n0 found");
-            if (single && set.Size()) break;
-            continue;
-        }
-        if (u == "W" || u == "C" || u == "WINDOW" || u == "CROSSING") {
-            int r = readPoint("\nFirst corner: ", p);
-            if (r == RTCAN) return RTCAN;
-            if (r != RTNORM) continue;
-            r = readPoint("\nOther corner: ", q);
-            if (r == RTCAN) return RTCAN;
-            if (r != RTNORM) continue;
-            UcsToWorld(p, p);
-            UcsToWorld(q, q);
-            addAll(SelectWindow(db, space, p, q, u[0] == 'C', SelectableFilter()));
-        } else if (u == "F" || u == "WP" || u == "CP" || u == "FENCE" || u == "WPOLYGON" || u == "CPOLYGON") {
-            std::vector<std::array<double, 3>> pts;
-            for (;;) {
-                int r = readPoint(pts.empty() ? "\nFirst point: " : "\nSpecify endpoint of line or [Undo]: ", p);
-                if (r == RTCAN) return RTCAN;
-                if (r != RTNORM) break;
-                UcsToWorld(p, p);
-                pts.push_back({p[0], p[1], p[2]});
-            }
-            if (u[0] == 'F' && pts.size() >= 2) addAll(SelectFence(db, space, pts, SelectableFilter()));
-            else if (u[0] != 'F' && pts.size() >= 3) addAll(SelectPolygon(db, space, pts, u[0] == 'C', SelectableFilter()));
-        } else if (u == "ALL") {
-            std::vector<ObjectId> all = AllInSpace(space);
-            addAll(all);
-        } else if (u == "P" || u == "PREVIOUS") {
-            addAll(h.previousSelection);
-        } else if (u == "L" || u == "LAST") {
-            if (ObjectId id = db.LastEntity()) addAll({id});
-        } else if (u == "R" || u == "REMOVE") {
-            removing = true;
-        } else if (u == "A" || u == "ADD") {
-            removing = false;
-        } else {
-            h.Print("\nExpects a point or Window/Crossing/Fence/WPolygon/CPolygon/ALL/Previous/Last/Add/Remove");
-        }
-        if (single && set.Size()) break;
-    }
-    *chosen = set.Members();
-    return chosen->empty() ? RTNONE : RTNORM;
+    ConsoleSelection console;
+    int r = SelectObjects(console, "\nSelect objects: ", single, chosen);
+    return r == RTNORM && chosen->empty() ? RTNONE : r;
 }
 
 // Text that is neither a point nor a keyword is refused and the prompt

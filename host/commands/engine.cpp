@@ -4,6 +4,7 @@
 
 #include "api/host.h"
 #include "api/host_internal.h"
+#include "api/select_objects.h"
 #include "geometry/geometry.h"
 
 namespace torvel {
@@ -232,26 +233,44 @@ int CommandRun::Point(const std::string &prompt, double out[3]) {
     }
 }
 
+namespace {
+
+// A host command's selection prompt: its items, pauses and console answers.
+class CommandSelection : public SelectionDialogue {
+public:
+    explicit CommandSelection(CommandRun &run) : run_(run) {}
+    bool Next(const std::string &prompt, SelectionAnswer *answer) override {
+        Answer a;
+        if (!run_.Next(prompt, &a)) return false;
+        answer->kind = a.kind == Answer::Objects ? SelectionAnswer::Objects
+                       : a.kind == Answer::Point ? SelectionAnswer::Point
+                                                 : SelectionAnswer::Text;
+        answer->text = a.text;
+        for (int i = 0; i < 3; ++i) answer->point[i] = a.point[i];
+        answer->ids = std::move(a.ids);
+        return true;
+    }
+    void Report(const std::string &text) override { run_.Prompt(text); }
+    void Complain(const std::string &text) override { run_.Print(text); }
+    // a program's wrong answer ends the command rather than waiting
+    bool MayAskAgain() override { return !HostCommands::Get().feedingFromPlugin; }
+
+private:
+    CommandRun &run_;
+};
+
+}  // namespace
+
 bool CommandRun::Objects(std::vector<ObjectId> *ids, const std::string &prompt) {
     Host &h = Host::Get();
     Database &db = h.Db();
-    ObjectId space = CurrentSpace();
-    SelectionSet set;
-    char buf[64];
-    auto add = [&](const std::vector<ObjectId> &found) {
-        for (ObjectId id : found) {
-            const DbObject *o = db.Get(id);
-            if (o && !o->erased) set.Add(id);
-        }
-        std::snprintf(buf, sizeof buf, "%d found", int(found.size()));
-        Prompt(buf);
-    };
-    auto point = [&](const char *p, double out[3]) { return Point(p, out) == RTNORM; };
     if (mayUsePickFirst) {
         // noun then verb: the objects selected before the command are its
         // selection, without a prompt, and are then no longer selected
         mayUsePickFirst = false;
+        ObjectId space = CurrentSpace();
         const auto *selectable = SelectableFilter();
+        SelectionSet set;
         for (ObjectId id : h.pickFirst) {
             const DbObject *o = db.Get(id);
             if (o && !o->erased && o->section == Section::Entity && o->owner == o->block && o->block == space &&
@@ -266,58 +285,12 @@ bool CommandRun::Objects(std::vector<ObjectId> *ids, const std::string &prompt) 
             return true;
         }
     }
-    for (;;) {
-        Answer a;
-        if (!Next(prompt, &a)) return false;
-        if (a.kind == Answer::Objects) {
-            add(a.ids);
-            continue;
-        }
-        double p[3], q[3];
-        if (a.kind == Answer::Point || (a.kind == Answer::Text && ParsePoint(a.text, p))) {
-            if (a.kind == Answer::Point)
-                for (int i = 0; i < 3; ++i) p[i] = a.point[i];
-            UcsToWorld(p, p);
-            ObjectId id = PickEntity(db, space, p, PickAperture(), SelectableFilter());
-            if (id) add({id});
-            else Prompt("0 found");
-            continue;
-        }
-        std::string u = UpperAscii(a.text);
-        if (u.empty()) break;
-        if (u == "W" || u == "C") {
-            if (!point("\nFirst corner: ", p) || !point("\nOther corner: ", q)) {
-                if (cancelled) return false;
-                continue;
-            }
-            UcsToWorld(p, p);
-            UcsToWorld(q, q);
-            add(SelectWindow(db, space, p, q, u == "C", SelectableFilter()));
-        } else if (u == "F" || u == "WP" || u == "CP") {
-            std::vector<std::array<double, 3>> pts;
-            while (point(pts.empty() ? "\nFirst point: " : "\nNext point: ", p)) {
-                UcsToWorld(p, p);
-                pts.push_back({p[0], p[1], p[2]});
-            }
-            if (cancelled) return false;
-            if (u == "F" && pts.size() >= 2) add(SelectFence(db, space, pts, SelectableFilter()));
-            else if (u != "F" && pts.size() >= 3) add(SelectPolygon(db, space, pts, u == "CP", SelectableFilter()));
-        } else if (u == "ALL") {
-            std::vector<ObjectId> all = AllInSpace(space);
-            add(all);
-        } else if (u == "P") {
-            add(h.previousSelection);
-        } else if (u == "L") {
-            if (ObjectId id = db.LastEntity()) add({id});
-        } else {
-            Print("\n*Invalid selection*");
-            if (HostCommands::Get().feedingFromPlugin) {
-                failed = true;
-                return false;
-            }
-        }
+    CommandSelection dialogue(*this);
+    int r = SelectObjects(dialogue, prompt, false, ids);
+    if (r != RTNORM) {
+        if (r == RTERROR) failed = true;
+        return false;
     }
-    *ids = set.Members();
     RememberPrevious(*ids);
     return true;
 }

@@ -89,3 +89,28 @@ TEST(SelectionConsole, ACommandActsOnTheObjectsSelectedBeforeIt) {
     EXPECT_NE(r.transcript.find("Command: ERASE\nCommand: ERASE\nSelect objects:"), std::string::npos)
         << r.transcript;
 }
+
+TEST(SelectionConsole, RemoveAddAndFenceUndoAtSelectObjects) {
+    auto in = Database::CreateEmpty();
+    for (double y : {0.0, 10.0, 20.0})
+        AddEntity(*in, "LINE", {Group::Str(8, "0"), Group::Pt(10, 0, y), Group::Pt(11, 10, y)});
+    struct Case {
+        const char *name;
+        const char *script;
+        std::vector<double> left;   // y of the lines left
+    } cases[] = {
+        {"all but the removed one", "ERASE\nALL\nR\n5,10\n\n", {10}},
+        {"removed, then added again", "ERASE\nALL\nR\n5,10\nA\n5,10\n\n", {}},
+        {"a fence point taken back", "ERASE\nF\n5,-5\n5,5\nU\n5,15\n\n\n", {20}},
+        {"a bad keyword is refused and asked again", "ERASE\nXYZ\n5,0\n\n", {10, 20}},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<Database> out;
+        auto r = RunConsole(*in, c.script, &out);
+        ASSERT_TRUE(r.ok()) << c.name << "\n" << r.Describe();
+        ASSERT_TRUE(out) << c.name;
+        std::vector<double> left;
+        for (const DbObject *o : LiveLines(*out).model) left.push_back(PointOf(o->groups, 10).y);
+        EXPECT_EQ(left, c.left) << c.name << "\n" << r.transcript;
+    }
+}
