@@ -137,7 +137,19 @@ SysVars::SetResult Host::SetVar(const std::string &name, const Group &value, boo
     const SysVarDef *def = SysVars::Find(name);
     if (def && def->inDrawing && vars.Get(name, &before)) {
         SysVars::SetResult r = vars.Set(name, value, force);
-        if (r == SysVars::SetResult::Ok && !(before == value)) undo.RecordVariable(def->name, {before});
+        if (r == SysVars::SetResult::Ok && !(before == value)) {
+            undo.RecordVariable(def->name, {before});
+            if (std::string(def->name) == "TILEMODE") {
+                // into a layout: on its paper; back to the model: its viewport
+                Group now, cvport = Group::Int(70, 1);
+                vars.Get("TILEMODE", &now);
+                cvport.code = RTSHORT;
+                if (now.integer != before.integer) {
+                    cvport.integer = now.integer == 0 ? 1 : 2;
+                    vars.Set("CVPORT", cvport, true);
+                }
+            }
+        }
         return r;
     }
     return vars.Set(name, value, force);

@@ -55,6 +55,8 @@ TEST(SelectionConsole, ThroughALayoutViewportPicksAndDrawsInModelSpace) {
         {"a line drawn on the paper goes to paper space", "CVPORT\n1\nLINE\n0,40\n10,40\n\n", 2, 2},
         {"PSPACE goes to the paper", "PSPACE\nERASE\n5,0\n\n", 2, 0},
         {"MSPACE back into the viewport", "PSPACE\nMSPACE\nERASE\n5,0\n\n", 1, 1},
+        {"switched to the model and back: on the paper", "TILEMODE\n1\nTILEMODE\n0\nERASE\n5,0\n\n", 2, 0},
+        {"in the model tab picks are in model space", "TILEMODE\n1\nERASE\n5,0\n\n", 1, 1},
     };
     for (const Case &c : cases) {
         std::unique_ptr<Database> out;
