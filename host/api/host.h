@@ -81,6 +81,7 @@ public:
     std::vector<ObjectId> previousSelection;
     std::vector<ObjectId> pickFirst;
     std::vector<ObjectId> gripped;
+    long pickFirstChanges = 0;               // counts sds_sssetfirst calls
 
     // ---- variables with undo and side effects
     bool GetVar(const std::string &name, Group *value) const;

@@ -92,10 +92,17 @@ bool CallPluginFunction(const std::string &typed) {
     if (it == h.functions.end()) return false;
     h.undo.BeginGroup();
     ++h.commandDepth;
+    long selectedBefore = h.pickFirstChanges;
     SendRequest(SDS_RQSUBR, it->second);
     --h.commandDepth;
     h.undo.EndGroup();
     h.currentFunction = -1;
+    // the objects selected before the command were its to use; they stay
+    // selected only when the command itself chose what is selected now
+    if (h.pickFirstChanges == selectedBefore) {
+        h.pickFirst.clear();
+        h.gripped.clear();
+    }
     return true;
 }
 

@@ -277,6 +277,7 @@ int SDS_CALL sds_ssfree(const sds_name ss) { return Host::Get().FreeSet(ss) ? RT
 
 int SDS_CALL sds_sssetfirst(const sds_name gripset, const sds_name pickset) {
     Host &h = Host::Get();
+    ++h.pickFirstChanges;
     h.gripped.clear();
     h.pickFirst.clear();
     if (gripset && (gripset[0] || gripset[1])) {

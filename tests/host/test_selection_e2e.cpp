@@ -90,6 +90,16 @@ TEST(SelectionConsole, ACommandActsOnTheObjectsSelectedBeforeIt) {
     // the first ERASE asked nothing
     EXPECT_NE(r.transcript.find("Command: ERASE\nCommand: ERASE\nSelect objects:"), std::string::npos)
         << r.transcript;
+
+    // a plug-in command that leaves the selection alone ends it: ERASE asks
+    o.script = "exw\n-1,-1\n20,20\n-xlist\n5,0\n^C\nERASE\n5,0\n\n";
+    r = tollex_test::RunHost(o);
+    ASSERT_TRUE(r.ok()) << r.Describe();
+    out = LoadDxfFile(r.output_dxf, &error);
+    ASSERT_TRUE(out) << error;
+    left.clear();
+    out->ForEachSpaceEntity([&](const DbObject &e) { left.push_back(e.type); });
+    EXPECT_EQ(left, (std::vector<std::string>{"CIRCLE", "LINE"})) << r.transcript;
 }
 
 TEST(SelectionConsole, RemoveAddAndFenceUndoAtSelectObjects) {
