@@ -5,6 +5,8 @@
 //   SelectWindow    sds_ssget "W" of about 1 % of the drawing's area
 //                   (visited: index entries tested; index_build_ms and
 //                   index_MB: the first query, which builds the index),
+//   SelectFixedWindow  the same with a window of about 1,000 objects at
+//                   every size: its cost should not grow with the drawing,
 //   EraseAllUndo    ERASE of every object as one command, then UNDO 1
 //                   (erase_ms and undo_ms reported apart),
 //   MoveWindowUndo  MOVE of the 1 % window, then UNDO 1: a step's cost
@@ -96,12 +98,16 @@ std::string GridDrawingPath(long objects) {
     return path;
 }
 
-// The window of about 1 % of the grid's area, around its middle.
-void OnePercentWindow(long objects, sds_point a, sds_point b) {
-    double extent = double(Side(objects)) * kCell, half = extent * 0.05;
-    a[0] = extent / 2 - half, a[1] = extent / 2 - half, a[2] = 0;
-    b[0] = extent / 2 + half, b[1] = extent / 2 + half, b[2] = 0;
+// A square window around the grid's middle: `fraction` of the grid's side,
+// or (fraction 0) 22 cells a side, about 1,000 objects at any size.
+void MiddleWindow(long objects, double fraction, sds_point a, sds_point b) {
+    double extent = double(Side(objects)) * kCell;
+    double half = fraction > 0 ? extent * fraction / 2 : 11 * kCell;
+    double middle = std::floor(extent / 2 / kCell) * kCell;
+    a[0] = middle - half, a[1] = middle - half, a[2] = 0;
+    b[0] = middle + half, b[1] = middle + half, b[2] = 0;
 }
+void OnePercentWindow(long objects, sds_point a, sds_point b) { MiddleWindow(objects, 0.1, a, b); }
 
 class NullLine : public CommandLine {
 public:
@@ -188,10 +194,12 @@ void SelectAll(benchmark::State &state) {
     state.counters["selected"] = double(found);
 }
 
-void SelectWindow(benchmark::State &state) {
+// A window of 1 % of the area (fraction 0.1 of the side) or of about 1,000
+// objects whatever the drawing's size (fraction 0).
+void SelectWindowOf(benchmark::State &state, double fraction) {
     UseDrawing(state, state.range(0));
     sds_point a, b;
-    OnePercentWindow(state.range(0), a, b);
+    MiddleWindow(state.range(0), fraction, a, b);
     long found = 0;
     for (auto _ : state) {
         sds_name ss;
@@ -207,6 +215,8 @@ void SelectWindow(benchmark::State &state) {
     state.counters["index_build_ms"] = loaded.indexBuildMs;
     state.counters["index_MB"] = loaded.indexMB;
 }
+void SelectWindow(benchmark::State &state) { SelectWindowOf(state, 0.1); }
+void SelectFixedWindow(benchmark::State &state) { SelectWindowOf(state, 0); }
 
 // Runs a host command with the given items; false when it did not end.
 bool RunCommand(std::vector<Answer> items) {
@@ -304,6 +314,7 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark("LoadDxf", LoadDxf)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("SelectAll", SelectAll)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("SelectWindow", SelectWindow)->Arg(n)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("SelectFixedWindow", SelectFixedWindow)->Arg(n)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("EraseAllUndo", EraseAllUndo)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("MoveWindowUndo", MoveWindowUndo)->Arg(n)->Unit(benchmark::kMillisecond);
     }
