@@ -70,6 +70,12 @@ Host &Host::Get() {
 void Host::SetDrawing(std::unique_ptr<Database> db) {
     db_ = std::move(db);
     undo = UndoLog();
+    undo.readVariable = [this](const std::string &name, GroupList *value) {
+        Group g;
+        if (!vars.Get(name, &g)) return false;
+        *value = {g};
+        return true;
+    };
     db_->undo = &undo;
     vars = SysVars();
     vars.LoadFromHeader(*db_);

@@ -1,4 +1,4 @@
-// SETVAR, UNDO, ERASE, SAVE and SAVEAS.
+// SETVAR, UNDO, U, REDO, ERASE, SAVE and SAVEAS.
 #include <cstdio>
 #include <cstdlib>
 
@@ -152,6 +152,10 @@ void RegisterBasicCommands() {
             return;
         }
         UndoCommand(run);
+    }, false);
+    c.Register({"REDO"}, [](CommandRun &run) {
+        Host &h = Host::Get();
+        if (!h.undo.Redo(h.Db(), RestoreVariable)) run.Print("\nREDO must follow UNDO or U at once; nothing to redo.");
     }, false);
     c.Register({"ERASE"}, EraseCommand);
     c.Register({"SAVE", "QSAVE"}, SaveCommand, false);

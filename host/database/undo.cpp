@@ -3,7 +3,9 @@
 namespace torvel {
 
 void UndoLog::BeginStep(const std::string &name) {
-    // every host command is a step of its own, also inside a plug-in command
+    // every host command is a step of its own, also inside a plug-in command;
+    // a new command ends what a redo could put back
+    redo_ = RedoRecord();
     ++depth_;
     Entry e;
     e.kind = Kind::Step;
@@ -36,8 +38,29 @@ UndoLog::Entry *UndoLog::Current() {
         e.kind = Kind::Step;
         entries_.push_back(std::move(e));
         open_ = true;
+        redo_ = RedoRecord();
     }
     return &entries_.back();
+}
+
+UndoLog::Entry UndoLog::StateAfter(const Database &db, const Entry &step) const {
+    Entry after;
+    for (const ObjectImage &img : step.images) {
+        const DbObject *obj = db.Get(img.id);
+        if (!obj) continue;
+        ObjectImage now;
+        now.id = img.id;
+        now.existed = true;
+        now.before.groups = obj->groups;
+        now.before.xdata = obj->xdata;
+        now.before.erased = obj->erased;
+        after.images.push_back(std::move(now));
+    }
+    for (const VariableImage &v : step.variables) {
+        GroupList value;
+        if (readVariable && readVariable(v.name, &value)) after.variables.push_back({v.name, value});
+    }
+    return after;
 }
 
 void UndoLog::RecordCreation(Database &, ObjectId id) {
@@ -70,6 +93,7 @@ void UndoLog::RecordVariable(const std::string &name, const GroupList &before) {
 }
 
 void UndoLog::Mark() {
+    redo_ = RedoRecord();
     if (open_) DropEmptyStep();
     Entry e;
     e.kind = Kind::Mark;
@@ -78,6 +102,7 @@ void UndoLog::Mark() {
 }
 
 void UndoLog::BeginGroup() {
+    redo_ = RedoRecord();
     if (open_) DropEmptyStep();
     Entry e;
     e.kind = Kind::GroupBegin;

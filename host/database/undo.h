@@ -3,6 +3,7 @@
 // not the size of the drawing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -39,6 +40,13 @@ public:
     // Undoes back to the last mark (removing it); false when there is none,
     // in which case everything is undone.
     template <class F> bool UndoToMark(Database &db, F restoreVar);
+    // Puts back what the last Undo or UndoToMark took back, when nothing has
+    // changed since; false when there is nothing to redo.
+    template <class F> bool Redo(Database &db, F restoreVar);
+    bool CanRedo() const { return !redo_.entries.empty(); }
+
+    // Reads a variable's current value (for redo), given by the host.
+    std::function<bool(const std::string &name, GroupList *value)> readVariable;
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool on) { enabled_ = on; }
@@ -57,8 +65,20 @@ private:
     Entry *Current();
     void DropEmptyStep();
     template <class F> void Revert(Database &db, Entry &e, F restoreVar);
+    // Takes the last entry off the log, reverting it when it is a step, and
+    // keeps it with the state it had undone for a redo.
+    template <class F> void TakeBack(Database &db, F restoreVar);
+    Entry StateAfter(const Database &db, const Entry &step) const;
+
+    // What the last undo took back: the entries in the order they came off
+    // the log, and for each step the objects and variables as they were.
+    struct RedoRecord {
+        std::vector<Entry> entries;
+        std::vector<Entry> after;
+    };
 
     std::vector<Entry> entries_;
+    RedoRecord redo_;
     int depth_ = 0;
     bool open_ = false;       // a step entry is open at the back
     int groupDepth_ = 0;
@@ -77,27 +97,40 @@ template <class F> void UndoLog::Revert(Database &db, Entry &e, F restoreVar) {
     enabled_ = was;
 }
 
+template <class F> void UndoLog::TakeBack(Database &db, F restoreVar) {
+    Entry &e = entries_.back();
+    if (e.kind == Kind::Step) {
+        redo_.after.push_back(StateAfter(db, e));
+        Revert(db, e, restoreVar);
+    } else {
+        redo_.after.emplace_back();
+    }
+    redo_.entries.push_back(std::move(e));
+    entries_.pop_back();
+}
+
 template <class F> int UndoLog::Undo(Database &db, int n, F restoreVar) {
+    redo_ = RedoRecord();
     int done = 0;
     while (done < n && !entries_.empty()) {
-        Entry &last = entries_.back();
-        if (last.kind == Kind::Mark) { entries_.pop_back(); continue; }
-        if (last.kind == Kind::GroupEnd) {
-            entries_.pop_back();
+        Kind kind = entries_.back().kind;
+        if (kind == Kind::Mark || kind == Kind::GroupBegin) {
+            TakeBack(db, restoreVar);
+            continue;
+        }
+        if (kind == Kind::GroupEnd) {
+            TakeBack(db, restoreVar);
             int nest = 1;
             while (!entries_.empty() && nest > 0) {
                 Kind k = entries_.back().kind;
                 if (k == Kind::GroupEnd) ++nest;
                 else if (k == Kind::GroupBegin) --nest;
-                else if (k == Kind::Step) Revert(db, entries_.back(), restoreVar);
-                entries_.pop_back();
+                TakeBack(db, restoreVar);
             }
             ++done;
             continue;
         }
-        if (last.kind == Kind::GroupBegin) { entries_.pop_back(); continue; }
-        Revert(db, last, restoreVar);
-        entries_.pop_back();
+        TakeBack(db, restoreVar);
         ++done;
     }
     open_ = false;
@@ -105,14 +138,32 @@ template <class F> int UndoLog::Undo(Database &db, int n, F restoreVar) {
 }
 
 template <class F> bool UndoLog::UndoToMark(Database &db, F restoreVar) {
+    redo_ = RedoRecord();
     while (!entries_.empty()) {
-        Entry &last = entries_.back();
-        if (last.kind == Kind::Mark) { entries_.pop_back(); open_ = false; return true; }
-        if (last.kind == Kind::Step) Revert(db, last, restoreVar);
-        entries_.pop_back();
+        bool mark = entries_.back().kind == Kind::Mark;
+        TakeBack(db, restoreVar);
+        if (mark) {
+            open_ = false;
+            return true;
+        }
     }
     open_ = false;
     return false;
+}
+
+template <class F> bool UndoLog::Redo(Database &db, F restoreVar) {
+    if (redo_.entries.empty()) return false;
+    bool was = enabled_;
+    enabled_ = false;
+    for (size_t i = redo_.entries.size(); i-- > 0;) {
+        for (const ObjectImage &img : redo_.after[i].images) db.RestoreImage(img);
+        for (const VariableImage &v : redo_.after[i].variables) restoreVar(v);
+        entries_.push_back(std::move(redo_.entries[i]));
+    }
+    enabled_ = was;
+    redo_ = RedoRecord();
+    open_ = false;
+    return true;
 }
 
 }  // namespace torvel

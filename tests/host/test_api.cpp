@@ -506,3 +506,54 @@ TEST_F(Api, PickPromptsAskAgainAfterTextThatIsNeitherPointNorKeyword) {
     line.lines = {"still not a point"};
     EXPECT_EQ(sds_entsel("\nPick: ", e, p), RTCAN);
 }
+
+TEST_F(Api, RedoPutsBackWhatTheLastUndoTookBack) {
+    auto lines = [&]() {
+        long n = 0;
+        sds_name ss;
+        if (sds_ssget("X", nullptr, nullptr, nullptr, ss) == RTNORM) {
+            sds_sslength(ss, &n);
+            sds_ssfree(ss);
+        }
+        return n;
+    };
+    auto clayer = [&]() {
+        sds_resbuf v;
+        sds_getvar("CLAYER", &v);
+        std::string name = v.resval.rstring;
+        sds_free(v.resval.rstring);
+        return name;
+    };
+    ASSERT_EQ(run({"LINE", "0,0", "5,0", ""}), RTNORM);
+    ASSERT_EQ(run({"-LAYER", "M", "NEW", ""}), RTNORM);
+    // a group of two commands undone and redone as one
+    ASSERT_EQ(run({"UNDO", "BE"}), RTNORM);
+    ASSERT_EQ(run({"LINE", "0,1", "5,1", ""}), RTNORM);
+    ASSERT_EQ(run({"ERASE", "L", ""}), RTNORM);
+    ASSERT_EQ(run({"LINE", "0,2", "5,2", ""}), RTNORM);
+    ASSERT_EQ(run({"UNDO", "E"}), RTNORM);
+    EXPECT_EQ(lines(), 2);
+    ASSERT_EQ(run({"U"}), RTNORM);
+    EXPECT_EQ(lines(), 1);
+    ASSERT_EQ(run({"REDO"}), RTNORM);
+    EXPECT_EQ(lines(), 2);
+    ASSERT_EQ(run({"U"}), RTNORM);
+    EXPECT_EQ(lines(), 1) << "the group is still one step after a redo";
+    // two steps back, a variable among them
+    ASSERT_EQ(run({"UNDO", "2"}), RTNORM);
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(clayer(), "0");
+    ASSERT_EQ(run({"REDO"}), RTNORM);
+    EXPECT_EQ(lines(), 1);
+    EXPECT_EQ(clayer(), "NEW");
+    // only right after an undo: a new command, or a second REDO, has nothing
+    line.written.clear();
+    ASSERT_EQ(run({"REDO"}), RTNORM);
+    EXPECT_NE(line.written.find("nothing to redo"), std::string::npos);
+    ASSERT_EQ(run({"U"}), RTNORM);
+    EXPECT_EQ(clayer(), "0");
+    ASSERT_EQ(run({"LINE", "0,3", "5,3", ""}), RTNORM);
+    ASSERT_EQ(run({"REDO"}), RTNORM);
+    EXPECT_EQ(lines(), 2);
+    EXPECT_EQ(clayer(), "0") << "the -LAYER undone before the LINE stays undone";
+}
