@@ -28,33 +28,4 @@ void HeldList::Reset(sds_resbuf *list) {
     list_ = list;
 }
 
-int HeldSet::Get(const char *mode, const sds_resbuf *filter) {
-    Free();
-    int status = sds_ssget(mode, nullptr, nullptr, filter, name_);
-    held_ = status == RTNORM;
-    return status;
-}
-
-bool HeldSet::MakeEmpty() {
-    Free();
-    held_ = sds_ssadd(nullptr, nullptr, name_) == RTNORM;
-    return held_;
-}
-
-bool HeldSet::Add(const sds_name entity) {
-    return held_ && sds_ssadd(entity, name_, name_) == RTNORM;
-}
-
-long HeldSet::Length() const {
-    long length = 0;
-    if (!held_ || sds_sslength(name_, &length) != RTNORM) return 0;
-    return length;
-}
-
-void HeldSet::Free() {
-    if (held_) sds_ssfree(name_);
-    held_ = false;
-    name_[0] = name_[1] = 0;
-}
-
 }  // namespace blocks

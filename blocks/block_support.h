@@ -1,6 +1,6 @@
 // block_support.h - small helpers the block commands share: reading groups
-// of an entity list, a list or selection set that is released when it goes
-// out of scope, and entity names as values.
+// of an entity list, a list that is released when it goes out of scope, and
+// entity names as values.
 #pragma once
 
 #include <string>
@@ -36,31 +36,6 @@ public:
 
 private:
     sds_resbuf *list_;
-};
-
-// A selection set freed with sds_ssfree when the holder goes.
-class HeldSet {
-public:
-    HeldSet() { name_[0] = name_[1] = 0; }
-    ~HeldSet() { Free(); }
-    HeldSet(const HeldSet &) = delete;
-    HeldSet &operator=(const HeldSet &) = delete;
-
-    // sds_ssget into this set (freeing what it held). The host's status; the
-    // set is held only on RTNORM.
-    int Get(const char *mode, const sds_resbuf *filter);
-    // A new empty set (sds_ssadd without an entity). False when refused.
-    bool MakeEmpty();
-    // Adds an entity; false when the host refuses it or no set is held.
-    bool Add(const sds_name entity);
-    long Length() const;
-    bool Held() const { return held_; }
-    const long *Name() const { return name_; }
-    void Free();
-
-private:
-    sds_name name_;
-    bool held_ = false;
 };
 
 // Copies an entity name.

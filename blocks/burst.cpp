@@ -21,7 +21,6 @@ using blocks::EntityType;
 using blocks::GroupShort;
 using blocks::GroupText;
 using blocks::HeldList;
-using blocks::HeldSet;
 
 namespace {
 
@@ -252,7 +251,7 @@ void BurstCommand() {
 
     HeldList filter(sds_buildlist(RTDXF0, "INSERT", 0));
     HeldSet inserts;
-    if (inserts.Get(nullptr, filter.get()) != RTNORM) return;
+    if (inserts.Get(nullptr, nullptr, nullptr, filter.get()) != RTNORM) return;
     long count = inserts.Length();
     for (long i = 0; i < count; ++i) {
         sds_name insert;

@@ -19,7 +19,6 @@
 using blocks::EntityType;
 using blocks::GroupText;
 using blocks::HeldList;
-using blocks::HeldSet;
 
 namespace {
 
@@ -189,7 +188,7 @@ HeldList InsertFilter(const std::string &block) {
 // "No", those the user selects. False when the command is to end.
 bool ChooseInserts(const std::string &block, HeldSet *inserts) {
     HeldList filter = InsertFilter(block);
-    inserts->Get("X", filter.get());
+    inserts->Get("X", nullptr, nullptr, filter.get());
     char prompt[SDS_MAX_STRING + 128];
     std::snprintf(prompt, sizeof prompt, kCountPrompt, static_cast<int>(inserts->Length()));
     sds_initget(0, "Yes No");
@@ -198,7 +197,7 @@ bool ChooseInserts(const std::string &block, HeldSet *inserts) {
     if (status == RTERROR || status == RTCAN) return false;
     if (status == RTNORM && MbcsEqualNoCase(answer, "No")) {
         HeldList again = InsertFilter(block);
-        if (inserts->Get(nullptr, again.get()) != RTNORM || inserts->Length() == 0) return false;
+        if (inserts->Get(nullptr, nullptr, nullptr, again.get()) != RTNORM || inserts->Length() == 0) return false;
     }
     return true;
 }

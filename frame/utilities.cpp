@@ -273,3 +273,34 @@ const sds_resbuf *SavedVariables::Kept(const char *name) const {
     }
     return nullptr;
 }
+
+// ---- HeldSet -----------------------------------------------------------------
+
+int HeldSet::Get(const char *mode, const void *first, const void *second, const sds_resbuf *filter) {
+    Free();
+    int status = sds_ssget(mode, first, second, filter, name_);
+    held_ = status == RTNORM;
+    return status;
+}
+
+bool HeldSet::MakeEmpty() {
+    Free();
+    held_ = sds_ssadd(nullptr, nullptr, name_) == RTNORM;
+    return held_;
+}
+
+bool HeldSet::Add(const sds_name entity) {
+    return held_ && sds_ssadd(entity, name_, name_) == RTNORM;
+}
+
+long HeldSet::Length() const {
+    long length = 0;
+    if (!held_ || sds_sslength(name_, &length) != RTNORM) return 0;
+    return length;
+}
+
+void HeldSet::Free() {
+    if (held_) sds_ssfree(name_);
+    held_ = false;
+    name_[0] = name_[1] = 0;
+}

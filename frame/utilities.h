@@ -1,6 +1,7 @@
 // utilities.h - helpers shared by the command handlers: the dialog parent,
 // the resource-module guard, result-buffer list lookups and splices,
-// selection-set copying, the layer-lock test and system-variable access.
+// selection-set copying and holding, the layer-lock test and system-variable
+// access.
 //
 // Memory: every string or node the plug-in puts into a host list comes from
 // the host's allocator (sds_malloc, sds_newrb), and host memory is released
@@ -154,4 +155,34 @@ private:
         std::string text;  // the value of a string variable
     };
     std::list<Entry> entries_;  // nodes stay put: value.rstring points into text
+};
+
+// A selection set a command holds, freed with sds_ssfree when the holder goes
+// (unless it was handed over to the host).
+class HeldSet {
+public:
+    HeldSet() { name_[0] = name_[1] = 0; }
+    ~HeldSet() { Free(); }
+    HeldSet(const HeldSet &) = delete;
+    HeldSet &operator=(const HeldSet &) = delete;
+
+    // sds_ssget into this set, freeing what it held before. The host's
+    // status; the set is held only on RTNORM (an empty selection is RTERROR).
+    int Get(const char *mode, const void *first = nullptr, const void *second = nullptr,
+            const sds_resbuf *filter = nullptr);
+    // A new empty set (sds_ssadd without an entity). False when refused.
+    bool MakeEmpty();
+    // Adds an entity; false when the host refuses it or no set is held.
+    bool Add(const sds_name entity);
+    long Length() const;
+    bool Held() const { return held_; }
+    long *Name() { return name_; }
+    const long *Name() const { return name_; }
+    // The host keeps the set (given to sds_sssetfirst): it is not freed here.
+    void HandOver() { held_ = false; }
+    void Free();
+
+private:
+    sds_name name_;
+    bool held_ = false;
 };

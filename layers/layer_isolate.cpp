@@ -8,7 +8,6 @@
 #include "layers/layer_commands.h"
 #include "layers/layer_support.h"
 
-using layers::HeldSet;
 
 namespace {
 

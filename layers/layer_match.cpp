@@ -12,7 +12,6 @@
 #include "layers/layer_support.h"
 
 using layers::CurrentLayer;
-using layers::HeldSet;
 
 namespace {
 

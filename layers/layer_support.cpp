@@ -51,22 +51,4 @@ std::string Format(const char *format, ...) {
     return text;
 }
 
-int HeldSet::Get(const char *mode) {
-    Free();
-    int status = sds_ssget(mode, nullptr, nullptr, nullptr, name_);
-    held_ = status == RTNORM;
-    return status;
-}
-
-long HeldSet::Length() const {
-    long length = 0;
-    if (!held_ || sds_sslength(name_, &length) != RTNORM) return 0;
-    return length;
-}
-
-void HeldSet::Free() {
-    if (held_) sds_ssfree(name_);
-    held_ = false;
-}
-
 }  // namespace layers

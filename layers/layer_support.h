@@ -1,6 +1,6 @@
 // layer_support.h - small helpers the layer commands share: string
-// variables, the layer of an entity, the viewport test, message formatting
-// and a selection set that frees itself.
+// variables, the layer of an entity, the viewport test and message
+// formatting.
 #pragma once
 
 #include <string>
@@ -28,26 +28,5 @@ inline std::string EntityLayer(const sds_name entity) { return EntityString(enti
 
 // printf-style formatting into a string.
 std::string Format(const char *format, ...);
-
-// A selection set the command holds and frees when it ends.
-class HeldSet {
-public:
-    HeldSet() { name_[0] = name_[1] = 0; }
-    ~HeldSet() { Free(); }
-    HeldSet(const HeldSet &) = delete;
-    HeldSet &operator=(const HeldSet &) = delete;
-
-    // sds_ssget into this set, freeing what it held before. Returns the
-    // host's status; the set is held only on RTNORM.
-    int Get(const char *mode);
-    bool Held() const { return held_; }
-    long Length() const;
-    const long *Name() const { return name_; }
-    void Free();
-
-private:
-    sds_name name_;
-    bool held_ = false;
-};
 
 }  // namespace layers

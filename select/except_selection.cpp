@@ -27,38 +27,6 @@ const char kUndoKeyword[] = "Undo";
 const int kPreviewColour = 7;
 const int kComplementColour = -1;  // draws over a vector and so erases it
 
-// A selection set this command holds; freed when the command ends unless it
-// was handed to the host.
-class HeldSet {
-public:
-    HeldSet() { name_[0] = name_[1] = 0; }
-    ~HeldSet() {
-        if (held_) sds_ssfree(name_);
-    }
-    HeldSet(const HeldSet &) = delete;
-    HeldSet &operator=(const HeldSet &) = delete;
-
-    // Runs sds_ssget into this set. The host gives an empty selection as
-    // RTERROR, so a set is held only when it has members.
-    bool Get(const char *mode, const void *first, const void *second) {
-        held_ = sds_ssget(mode, first, second, nullptr, name_) == RTNORM;
-        return held_;
-    }
-    bool Held() const { return held_; }
-    long Length() const {
-        long length = 0;
-        if (!held_ || sds_sslength(name_, &length) != RTNORM) return 0;
-        return length;
-    }
-    long *Name() { return name_; }
-    // The host keeps the set: it is not freed here.
-    void HandOver() { held_ = false; }
-
-private:
-    sds_name name_;
-    bool held_ = false;
-};
-
 // The picked points of a fence or polygon: a list of RTPOINT nodes in the
 // order picked, handed whole to sds_ssget.
 class PointList {
@@ -116,7 +84,7 @@ bool IsUndo(int status) {
 
 void ExceptWindow(const char *mode) {
     HeldSet all;
-    all.Get("X", nullptr, nullptr);
+    all.Get("X");
     sds_point first, other;
     // Enter at either corner gives no window: the command ends as on cancel.
     if (sds_getpoint(nullptr, kFirstCorner, first) != RTNORM) return;
@@ -136,7 +104,7 @@ bool FirstPoint(const char *prompt, PointList &points) {
 
 void ExceptPolygon(const char *mode) {
     HeldSet all;
-    all.Get("X", nullptr, nullptr);
+    all.Get("X");
     PointList points;
     if (!FirstPoint(kFirstPolygonPoint, points)) return;
     // The preview shows the open chain and, from the third point on, one
@@ -171,7 +139,7 @@ void ExceptPolygon(const char *mode) {
     }
     sds_redraw(nullptr, 1);
     HeldSet designated;
-    designated.Get(mode, points.Head(), nullptr);
+    designated.Get(mode, points.Head());
     SelectAllExcept(all, designated);
 }
 
@@ -179,8 +147,8 @@ void ExceptPolygon(const char *mode) {
 
 void ExpCommand() {
     HeldSet previous, all;
-    previous.Get("P", nullptr, nullptr);
-    all.Get("X", nullptr, nullptr);
+    previous.Get("P");
+    all.Get("X");
     if (previous.Length() == 0) {
         if (all.Length() == 0) return;
         sds_prompt(kNoPreviousSet);
@@ -197,7 +165,7 @@ void ExwCommand() { ExceptWindow("W"); }
 
 void ExfCommand() {
     HeldSet all;
-    all.Get("X", nullptr, nullptr);
+    all.Get("X");
     PointList points;
     if (!FirstPoint(kFirstFencePoint, points)) return;
     int status = RTNORM;
@@ -227,7 +195,7 @@ void ExfCommand() {
     }
     sds_redraw(nullptr, 1);
     HeldSet designated;
-    designated.Get("F", points.Head(), nullptr);
+    designated.Get("F", points.Head());
     SelectAllExcept(all, designated);
 }
 
