@@ -358,26 +358,6 @@ void FreeDc(DcObject *dc) {
 }
 }  // namespace
 
-DeviceContext::~DeviceContext() { Reset(); }
-
-DeviceContext::DeviceContext(DeviceContext &&other) noexcept
-    : dc_(other.dc_), kind_(other.kind_), window_(other.window_) {
-    other.dc_ = nullptr;
-    other.kind_ = Kind::kNone;
-}
-
-DeviceContext &DeviceContext::operator=(DeviceContext &&other) noexcept {
-    if (this != &other) {
-        Reset();
-        dc_ = other.dc_;
-        kind_ = other.kind_;
-        window_ = other.window_;
-        other.dc_ = nullptr;
-        other.kind_ = Kind::kNone;
-    }
-    return *this;
-}
-
 void DeviceContext::Reset() {
     if (dc_ && (kind_ == Kind::kWindow || kind_ == Kind::kMemory)) FreeDc(dc_);
     dc_ = nullptr;

@@ -60,26 +60,6 @@ Colour SystemColour(int index) { return GetSysColor(index); }
 
 // ---- device contexts -------------------------------------------------------
 
-DeviceContext::~DeviceContext() { Reset(); }
-
-DeviceContext::DeviceContext(DeviceContext &&other) noexcept
-    : dc_(other.dc_), kind_(other.kind_), window_(other.window_) {
-    other.dc_ = nullptr;
-    other.kind_ = Kind::kNone;
-}
-
-DeviceContext &DeviceContext::operator=(DeviceContext &&other) noexcept {
-    if (this != &other) {
-        Reset();
-        dc_ = other.dc_;
-        kind_ = other.kind_;
-        window_ = other.window_;
-        other.dc_ = nullptr;
-        other.kind_ = Kind::kNone;
-    }
-    return *this;
-}
-
 void DeviceContext::Reset() {
     if (dc_) {
         if (kind_ == Kind::kWindow) ReleaseDC(static_cast<HWND>(window_), Dc(dc_));
