@@ -5,30 +5,17 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "api/host.h"
+#include "frame/frame_fixture.h"
 #include "frame/sds.h"
 #include "select/select_commands.h"
 
 namespace {
-
-class ScriptedLine : public torvel::CommandLine {
-public:
-    std::deque<std::string> input;
-    std::string output;
-    bool ReadLine(std::string *line) override {
-        if (input.empty()) return false;
-        *line = input.front();
-        input.pop_front();
-        return true;
-    }
-    void Write(const std::string &bytes) override { output += bytes; }
-};
 
 using Point = std::array<double, 2>;
 using Segment = std::pair<Point, Point>;
@@ -89,7 +76,7 @@ protected:
         return std::all_of(v.begin(), v.end(), [flag](const torvel::TempVector &t) { return t.highlight == flag; });
     }
 
-    ScriptedLine line_;
+    frame_test::RecordingCommandLine line_;
     std::vector<torvel::ObjectId> rows_;
 
 private:
