@@ -17,7 +17,7 @@
 #include "dxf/dxf_reader.h"
 #include "geometry/transform.h"
 #include "host/test_dxf_util.h"
-#include "support/host_runner.h"
+#include "support/script_run.h"
 
 namespace block_test {
 
@@ -48,21 +48,9 @@ const char kChangedCount[] = "\n%d \xAD\xD3\xC4\xDD\xA9\xCA\xB3Q\xA7\xEF\xC5\xDC
 // The start of that message, whatever the count.
 const char kChangedTail[] = " \xAD\xD3\xC4\xDD\xA9\xCA\xB3Q\xA7\xEF\xC5\xDC\xA1" "C";
 
-// A message with its printf arguments filled in.
-template <class... Args>
-std::string Msg(const char *format, Args... args) {
-    char buffer[1024];
-    std::snprintf(buffer, sizeof buffer, format, args...);
-    return buffer;
-}
-
-inline int Count(const std::string &hay, const std::string &needle) {
-    int n = 0;
-    for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
-    return n;
-}
-
-inline bool Has(const std::string &hay, const std::string &needle) { return hay.find(needle) != std::string::npos; }
+using tollex_test::Count;
+using tollex_test::Has;
+using tollex_test::Msg;
 
 // ---- drawings --------------------------------------------------------------
 
@@ -178,12 +166,7 @@ inline Ent InsertOf(const std::string &handle, const std::string &layer, const s
 // ---- runs ------------------------------------------------------------------
 
 // A finished run: the transcript and the drawing the host saved.
-struct Result {
-    tollex_test::HostRun host;
-    std::unique_ptr<torvel::Database> db;
-
-    const std::string &transcript() const { return host.transcript; }
-
+struct Result : tollex_test::ScriptRun {
     const torvel::DbObject *ByHandle(const std::string &handle) const {
         uint64_t h = 0;
         if (!torvel::HexToHandle(handle, &h)) return nullptr;
@@ -244,19 +227,9 @@ inline std::string LinetypeOf(const torvel::DbObject *o) {
 // Runs the console host with the plug-in on `drawing` (the built-in sample
 // when empty) and the script, then reads back the saved drawing.
 inline Result RunScript(const std::string &drawing, const std::string &script) {
-    tollex_test::HostOptions options;
-    options.drawing_dxf = drawing;
-    options.script = script;
     Result run;
-    run.host = tollex_test::RunHost(options);
-    if (run.host.ok() && run.host.output_written) {
-        std::string error;
-        run.db = torvel::LoadDxfFile(run.host.output_dxf, &error);
-    }
+    tollex_test::RunPluginScript(drawing, script, &run);
     return run;
 }
 
 }  // namespace block_test
-
-// Asserts that the run ended cleanly and the saved drawing was read back.
-#define ASSERT_RAN(run) ASSERT_TRUE((run).host.ok() && (run).db) << (run).host.Describe()

@@ -9,8 +9,11 @@
 #include <string>
 
 #include "support/host_runner.h"
+#include "support/script_run.h"
 #include "ui/ui_test_support.h"
 
+using tollex_test::Count;
+using tollex_test::Has;
 using ui_test::Big5;
 
 namespace {
@@ -83,14 +86,6 @@ std::string Format(const std::string &format, ...) {
     std::vsnprintf(buffer, sizeof buffer, format.c_str(), ap);
     va_end(ap);
     return buffer;
-}
-
-bool Has(const std::string &hay, const std::string &needle) { return hay.find(needle) != std::string::npos; }
-
-int Count(const std::string &hay, const std::string &needle) {
-    int n = 0;
-    for (std::size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
-    return n;
 }
 
 const std::string kPrompt = Big5("\n選擇要列表顯示的嵌套外部參照或塊對象: ");

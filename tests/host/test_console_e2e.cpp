@@ -6,9 +6,11 @@
 
 #include "dxf/dxf_reader.h"
 #include "support/host_runner.h"
+#include "support/script_run.h"
 
 using tollex_test::HostOptions;
 using tollex_test::HostRun;
+using tollex_test::Count;
 using tollex_test::RunHost;
 
 namespace {
@@ -16,12 +18,6 @@ namespace {
 // "此版本尚未提供此命令" and the link-error text, as the plug-in stores them (Big5).
 const std::string kNotAvailable = "\xA6\xB9\xAA\xA9\xA5\xBB\xA9|\xA5\xBC\xB4\xA3\xA8\xD1\xA6\xB9\xA9R\xA5O";
 const std::string kLinkError = "\xA5X\xB2{\xBF\xF9\xBB~: \xA4\xA3\xAF\xE0\xB3s\xB1\xB5\xA8\xECtorvel - ";
-
-int Count(const std::string &hay, const std::string &needle) {
-    int n = 0;
-    for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
-    return n;
-}
 
 std::string HeaderValue(const torvel::Database &db, const std::string &var) {
     for (auto &h : db.header)

@@ -14,7 +14,7 @@
 
 #include "database/database.h"
 #include "dxf/dxf_reader.h"
-#include "support/host_runner.h"
+#include "support/script_run.h"
 
 namespace layer_test {
 
@@ -125,22 +125,9 @@ const char kAllOn[] = "\n\xA9\xD2\xA6\xB3\xB9\xCF\xBCh\xB3\xA3\xA4w\xB8g\xB3Q\xA
 // \n所有圖層都已經被解凍。
 const char kAllThawed[] = "\n\xA9\xD2\xA6\xB3\xB9\xCF\xBCh\xB3\xA3\xA4w\xB8g\xB3Q\xB8\xD1\xAD\xE1\xA1" "C";
 
-// A message with its printf arguments filled in.
-template <class... Args>
-std::string Msg(const char *format, Args... args) {
-    char buffer[1024];
-    std::snprintf(buffer, sizeof buffer, format, args...);
-    return buffer;
-}
-inline std::string Msg(const char *text) { return text; }
-
-inline int Count(const std::string &hay, const std::string &needle) {
-    int n = 0;
-    for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
-    return n;
-}
-
-inline bool Has(const std::string &hay, const std::string &needle) { return hay.find(needle) != std::string::npos; }
+using tollex_test::Count;
+using tollex_test::Has;
+using tollex_test::Msg;
 
 // ---- drawings --------------------------------------------------------------
 
@@ -217,12 +204,7 @@ private:
 // ---- runs ------------------------------------------------------------------
 
 // A finished run: the transcript and the drawing the host saved.
-struct Result {
-    tollex_test::HostRun host;
-    std::unique_ptr<torvel::Database> db;
-
-    const std::string &transcript() const { return host.transcript; }
-
+struct Result : tollex_test::ScriptRun {
     const torvel::DbObject *Layer(const std::string &name) const {
         torvel::ObjectId id = db->FindRecord("LAYER", name);
         return id ? db->Get(id) : nullptr;
@@ -269,17 +251,10 @@ struct Result {
 // Runs the console host with the plug-in on `drawing` and the script, then
 // reads back the saved drawing.
 inline Result RunScript(const std::string &drawing, const std::string &script) {
-    tollex_test::HostOptions options;
-    options.drawing_dxf = drawing;
-    options.script = script;
     Result run;
-    run.host = tollex_test::RunHost(options);
+    tollex_test::RunPluginScript(drawing, script, &run);
     // LAYER_TEST_DUMP=1 shows each run's command line as the user would see it
     if (std::getenv("LAYER_TEST_DUMP")) std::fprintf(stderr, "----\n%s\n", run.host.transcript.c_str());
-    if (run.host.ok() && run.host.output_written) {
-        std::string error;
-        run.db = torvel::LoadDxfFile(run.host.output_dxf, &error);
-    }
     return run;
 }
 
@@ -292,7 +267,3 @@ inline bool VariablesAreOne(const std::string &transcript) {
 }
 
 }  // namespace layer_test
-
-// Asserts that the run ended cleanly and the saved drawing was read back.
-#define ASSERT_RAN(run) \
-    ASSERT_TRUE((run).host.ok() && (run).db) << (run).host.Describe()
