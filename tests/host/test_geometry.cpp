@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "database/database.h"
+#include "plain_text_model.h"
 #include "geometry/geometry.h"
 
 using namespace torvel;
@@ -68,17 +69,6 @@ Extents Ext(Database &db, ObjectId id) {
     EntityExtents(db, id, &e);
     return e;
 }
-
-// Text widths in these tests follow the plain glyph model, whatever measure
-// another test may have installed.
-class PlainTextModel {
-public:
-    PlainTextModel() : saved_(GetTextMeasure()) { SetTextMeasure(nullptr); }
-    ~PlainTextModel() { SetTextMeasure(saved_); }
-
-private:
-    TextMeasure saved_;
-};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "database/database.h"
 #include "database/undo.h"
+#include "plain_text_model.h"
 #include "geometry/geometry.h"
 
 using namespace torvel;
@@ -63,17 +64,6 @@ ObjectId PickAt(Database &db, double x, double y, double ap, ObjectId space = 0)
     double p[3] = {x, y, 0};
     return PickEntity(db, space, p, ap);
 }
-
-// Text widths in these tests follow the plain glyph model, whatever measure
-// another test may have installed.
-class PlainTextModel {
-public:
-    PlainTextModel() : saved_(GetTextMeasure()) { SetTextMeasure(nullptr); }
-    ~PlainTextModel() { SetTextMeasure(saved_); }
-
-private:
-    TextMeasure saved_;
-};
 
 }  // namespace
 
