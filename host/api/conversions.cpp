@@ -200,13 +200,6 @@ bool ScanInches(Cursor &c, bool fractions, double *out) {
     return true;
 }
 
-std::string Trimmed(const std::string &text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-    return text.substr(b, e - b);
-}
-
 // ---------------------------------------------------------------- angles
 
 double Normalize(double r) {
@@ -321,6 +314,13 @@ bool ScanBearing(Cursor &c, double *radians) {
 
 }  // namespace
 
+std::string Trim(const std::string &s) {
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
+    return s.substr(a, b - a);
+}
+
 bool IsDistanceUnits(int units) { return units >= 1 && units <= 5; }
 bool IsAngleUnits(int units) { return units >= 0 && units <= 4; }
 
@@ -337,7 +337,7 @@ std::string FormatDistance(double value, int units, int precision) {
 
 bool ParseDistance(const std::string &text, int units, double *value) {
     if (!IsDistanceUnits(units)) return false;
-    std::string t = Trimmed(text);
+    std::string t = Trim(text);
     Cursor c{t};
     bool negative = c.Take('-');
     if (!negative) c.Take('+');
@@ -397,7 +397,7 @@ std::string FormatAngle(double radians, int units, int precision) {
 
 bool ParseAngle(const std::string &text, int units, double *radians) {
     if (!IsAngleUnits(units)) return false;
-    std::string t = Trimmed(text);
+    std::string t = Trim(text);
     double result = 0;
     bool ok = false;
     if (units == kAngleSurveyor) {

@@ -22,6 +22,9 @@ constexpr int kAngleGrads = 2;     // 50.0000g
 constexpr int kAngleRadians = 3;   // 0.7854r
 constexpr int kAngleSurveyor = 4;  // N 45d0'0" E
 
+// The text without the blanks (spaces, tabs, carriage returns) around it.
+std::string Trim(const std::string &s);
+
 bool IsDistanceUnits(int units);  // 1 to 5
 bool IsAngleUnits(int units);     // 0 to 4
 

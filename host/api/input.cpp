@@ -23,12 +23,6 @@ static const int kErrnoNullInput = 52;
 
 bool IsCancel(const std::string &text) { return text == "^C" || text == "^c"; }
 
-static std::string Trim(const std::string &s) {
-    size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
-    return s.substr(a, b - a);
-}
 
 bool ReadAnswer(const std::string &prompt, std::string *answer) {
     Host &h = Host::Get();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "api/host.h"
+#include "api/conversions.h"
 #include "api/host_internal.h"
 #include "geometry/geometry.h"
 
@@ -11,12 +12,6 @@ namespace torvel {
 namespace {
 
 constexpr int kUndoPoint = -1;   // "Undo" at a fence or polygon point
-
-std::string Trimmed(const std::string &s) {
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
 
 // A point for a corner or a fence: RTNORM, RTNONE on Enter, RTCAN,
 // kUndoPoint (when `undo` allows it) or RTERROR when the dialogue gave up.
@@ -27,7 +22,7 @@ int AskPoint(SelectionDialogue &d, const std::string &prompt, bool undo, double 
         if (a.kind == SelectionAnswer::Point) {
             for (int i = 0; i < 3; ++i) out[i] = a.point[i];
         } else if (a.kind == SelectionAnswer::Text) {
-            std::string t = Trimmed(a.text);
+            std::string t = Trim(a.text);
             if (t.empty()) return RTNONE;
             std::string u = UpperAscii(t);
             if (undo && (u == "U" || u == "UNDO")) return kUndoPoint;
@@ -67,7 +62,7 @@ int SelectObjects(SelectionDialogue &d, const std::string &prompt, bool single, 
         SelectionAnswer a;
         if (!d.Next(removing ? "\nRemove objects: " : prompt, &a)) return RTCAN;
         double p[3], q[3];
-        std::string text = a.kind == SelectionAnswer::Text ? Trimmed(a.text) : "";
+        std::string text = a.kind == SelectionAnswer::Text ? Trim(a.text) : "";
         if (a.kind == SelectionAnswer::Objects) {
             take(a.ids);
         } else if (a.kind == SelectionAnswer::Point || ParsePoint(text, p)) {

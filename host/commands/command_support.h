@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/host.h"
+#include "api/conversions.h"
 #include "api/wildcard.h"
 #include "database/database.h"
 #include "geometry/transform.h"
@@ -44,13 +45,6 @@ inline int MatchOption(const std::string &input, std::initializer_list<Option> o
     return -1;
 }
 
-inline std::string Trimmed(const std::string &s) {
-    size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-    return s.substr(a, b - a);
-}
-
 // The elements of a comma list; a comma after the backquote escape and the
 // bytes of double-byte characters do not split.
 inline std::vector<std::string> SplitNameList(const std::string &list) {
@@ -65,7 +59,7 @@ inline std::vector<std::string> SplitNameList(const std::string &list) {
             continue;
         }
         if (n == 1 && list[i] == ',') {
-            out.push_back(Trimmed(cur));
+            out.push_back(Trim(cur));
             cur.clear();
             ++i;
             continue;
@@ -73,7 +67,7 @@ inline std::vector<std::string> SplitNameList(const std::string &list) {
         cur.append(list, i, n);
         i += n;
     }
-    out.push_back(Trimmed(cur));
+    out.push_back(Trim(cur));
     std::vector<std::string> kept;
     for (auto &s : out)
         if (!s.empty()) kept.push_back(s);

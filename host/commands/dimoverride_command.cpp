@@ -75,7 +75,7 @@ const std::vector<DimVar> &DimVars() {
 }
 
 const DimVar *FindDimVar(const std::string &name) {
-    std::string u = UpperAscii(cmd::Trimmed(name));
+    std::string u = UpperAscii(Trim(name));
     for (const DimVar &v : DimVars())
         if (u == v.name) return &v;
     return nullptr;
@@ -104,7 +104,7 @@ std::string CurrentValue(const DimVar &v) {
 // is no value of the variable.
 bool ParseValue(const DimVar &v, const std::string &raw, Group *out) {
     Database &db = Host::Get().Db();
-    std::string text = cmd::Trimmed(raw);
+    std::string text = Trim(raw);
     std::string u = UpperAscii(text);
     switch (v.type) {
     case VarType::Int: {
@@ -274,7 +274,7 @@ void DimOverrideCommand(CommandRun &run) {
     for (;;) {
         std::string name;
         if (!run.Text("\nEnter dimension variable name to override or [Clear overrides]: ", &name)) return;
-        name = cmd::Trimmed(name);
+        name = Trim(name);
         if (name.empty()) break;
         if (changes.empty() && cmd::MatchOption(name, {{"CLEAR", 1}}) == 0) {
             std::vector<ObjectId> dims;
@@ -290,7 +290,7 @@ void DimOverrideCommand(CommandRun &run) {
         for (;;) {
             std::string value;
             if (!run.Text("\nEnter new value for dimension variable <" + CurrentValue(*v) + ">: ", &value)) return;
-            if (cmd::Trimmed(value).empty()) break;   // keeps the variable as it is
+            if (Trim(value).empty()) break;   // keeps the variable as it is
             Group g;
             if (ParseValue(*v, value, &g)) {
                 bool replaced = false;

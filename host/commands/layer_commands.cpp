@@ -69,7 +69,7 @@ ObjectId CreateLayer(const std::string &name) {
 
 // Colour numbers and the seven colour names; 0 and 256 only when asked.
 bool ParseColor(const std::string &text, bool byLayerBlock, int *out) {
-    std::string u = UpperAscii(cmd::Trimmed(text));
+    std::string u = UpperAscii(Trim(text));
     static const char *names[] = {"RED", "YELLOW", "GREEN", "CYAN", "BLUE", "MAGENTA", "WHITE"};
     for (int i = 0; i < 7; ++i)
         if (u == names[i]) {
@@ -158,7 +158,7 @@ bool AskLayers(CommandRun &run, const std::string &prompt, std::vector<ObjectId>
                const std::string &enterMeans = "") {
     std::string list;
     if (!run.Text(prompt, &list)) return false;
-    list = cmd::Trimmed(list);
+    list = Trim(list);
     if (list.empty()) list = enterMeans;
     layers->clear();
     if (list.empty()) return true;
@@ -188,7 +188,7 @@ void ListLayers(CommandRun &run) {
     Database &db = h.Db();
     std::string list;
     if (!run.Text("\nEnter layer name(s) to list <*>: ", &list)) return;
-    if (cmd::Trimmed(list).empty()) list = "*";
+    if (Trim(list).empty()) list = "*";
     std::vector<ObjectId> layers = MatchRecords(db, "LAYER", list);
     std::string current = CurrentLayerName();
     char line[512];
@@ -244,7 +244,7 @@ void LayerCommand(CommandRun &run) {
         if (!run.Text("\nEnter an option [?/Make/Set/New/Rename/ON/OFF/Color/Ltype/Freeze/Thaw/LOck/Unlock/Plot]: ",
                       &answer))
             return;
-        if (cmd::Trimmed(answer).empty()) return;
+        if (Trim(answer).empty()) return;
         int option = MatchOption(answer, {{"?", 1},
                                           {"MAKE", 1},
                                           {"SET", 1},
@@ -269,7 +269,7 @@ void LayerCommand(CommandRun &run) {
             if (!run.Text("\nEnter name for new layer (becomes the current layer) <" + CurrentLayerName() + ">: ",
                           &name))
                 return;
-            name = cmd::Trimmed(name);
+            name = Trim(name);
             if (name.empty()) break;
             ObjectId id = db.FindRecord("LAYER", name);
             if (!id) {
@@ -285,7 +285,7 @@ void LayerCommand(CommandRun &run) {
         case kSet: {
             std::string name;
             if (!run.Text("\nEnter layer name to make current <" + CurrentLayerName() + ">: ", &name)) return;
-            name = cmd::Trimmed(name);
+            name = Trim(name);
             if (name.empty()) break;
             ObjectId id = db.FindRecord("LAYER", name);
             if (!id) {
@@ -311,13 +311,13 @@ void LayerCommand(CommandRun &run) {
         case kRename: {
             std::string from, to;
             if (!run.Text("\nEnter old layer name: ", &from)) return;
-            ObjectId id = db.FindRecord("LAYER", cmd::Trimmed(from));
+            ObjectId id = db.FindRecord("LAYER", Trim(from));
             if (!id) {
-                run.Print("\nCannot find layer \"" + cmd::Trimmed(from) + "\".");
+                run.Print("\nCannot find layer \"" + Trim(from) + "\".");
                 break;
             }
             if (!run.Text("\nEnter new layer name: ", &to)) return;
-            to = cmd::Trimmed(to);
+            to = Trim(to);
             std::string old = db.RecordName(id);
             if (EqualNoCase(old, "0") || EqualNoCase(old, "DEFPOINTS")) {
                 run.Print("\nLayer \"" + old + "\" cannot be renamed.");
@@ -389,7 +389,7 @@ void LayerCommand(CommandRun &run) {
                 if (!run.Text("\nEnter color name or number (1-255): ", &text)) return;
                 if (ParseColor(text, false, &color)) break;
                 run.Print("\nInvalid color.");
-                if (cmd::Trimmed(text).empty()) break;
+                if (Trim(text).empty()) break;
             }
             if (!color) break;
             std::string current = CurrentLayerName();
@@ -407,7 +407,7 @@ void LayerCommand(CommandRun &run) {
             std::string name;
             ObjectId ltype = 0;
             if (!run.Text("\nEnter a loaded linetype name or [?] <Continuous>: ", &name)) return;
-            name = cmd::Trimmed(name);
+            name = Trim(name);
             if (name.empty()) name = "Continuous";
             if (name == "?") {
                 const SymbolTable *t = db.Table("LTYPE");
@@ -433,7 +433,7 @@ void LayerCommand(CommandRun &run) {
         case kPlot: {
             std::string mode;
             if (!run.Text("\nEnter a plotting preference [Plot/No plot] <Plot>: ", &mode)) return;
-            int m = cmd::Trimmed(mode).empty() ? 0 : MatchOption(mode, {{"PLOT", 1}, {"NO", 1}});
+            int m = Trim(mode).empty() ? 0 : MatchOption(mode, {{"PLOT", 1}, {"NO", 1}});
             if (m < 0) {
                 run.Print("\nInvalid option keyword.");
                 break;
@@ -500,7 +500,7 @@ bool AskViewports(CommandRun &run, std::vector<ObjectId> *viewports) {
     for (;;) {
         std::string answer;
         if (!run.Text("\nEnter an option [All/Select/Current/eXcept current] <Current>: ", &answer)) return false;
-        int o = cmd::Trimmed(answer).empty()
+        int o = Trim(answer).empty()
                     ? 2
                     : MatchOption(answer, {{"ALL", 1}, {"SELECT", 1}, {"CURRENT", 1}, {"EXCEPT", 1}, {"X", 1}});
         ObjectId current = CurrentViewport();
@@ -548,7 +548,7 @@ void VpLayerCommand(CommandRun &run) {
     for (;;) {
         std::string answer;
         if (!run.Text("\nEnter an option [?/Freeze/Thaw/Reset]: ", &answer)) return;
-        if (cmd::Trimmed(answer).empty()) return;
+        if (Trim(answer).empty()) return;
         int o = MatchOption(answer, {{"?", 1}, {"FREEZE", 1}, {"THAW", 1}, {"RESET", 1}});
         if (o < 0) {
             run.Print("\nInvalid option keyword.");

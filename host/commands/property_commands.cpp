@@ -376,7 +376,7 @@ PointAnswer AskPoint(CommandRun &run, const std::string &prompt, Vec3 *p, std::s
     double v[3];
     if (a.kind == Answer::Point) {
         for (int i = 0; i < 3; ++i) v[i] = a.point[i];
-    } else if (a.kind == Answer::Text && cmd::Trimmed(a.text).empty()) {
+    } else if (a.kind == Answer::Text && Trim(a.text).empty()) {
         return PointAnswer::Enter;
     } else if (a.kind != Answer::Text || !ParsePoint(a.text, v)) {
         *keyword = a.kind == Answer::Text ? a.text : std::string();
@@ -508,7 +508,7 @@ void SelectCommand(CommandRun &run) {
 // ---------------------------------------------------------------- CHPROP
 
 bool ParseColorValue(const std::string &text, int *out) {
-    std::string u = UpperAscii(cmd::Trimmed(text));
+    std::string u = UpperAscii(Trim(text));
     static const char *names[] = {"RED", "YELLOW", "GREEN", "CYAN", "BLUE", "MAGENTA", "WHITE"};
     for (int i = 0; i < 7; ++i)
         if (u == names[i]) {
@@ -531,7 +531,7 @@ bool ParseColorValue(const std::string &text, int *out) {
 }
 
 bool ParseReal(const std::string &text, double *out) {
-    std::string t = cmd::Trimmed(text);
+    std::string t = Trim(text);
     char *end = nullptr;
     double v = std::strtod(t.c_str(), &end);
     if (t.empty() || *end || !std::isfinite(v)) return false;
@@ -587,7 +587,7 @@ void ChPropCommand(CommandRun &run) {
     for (;;) {
         std::string answer;
         if (!run.Text("\nEnter property to change [Color/LAyer/LType/ltScale/LWeight/Thickness]: ", &answer)) return;
-        if (cmd::Trimmed(answer).empty()) return;
+        if (Trim(answer).empty()) return;
         int o = cmd::MatchOption(answer, {{"COLOR", 1},
                                           {"LAYER", 2},
                                           {"LTYPE", 2},
@@ -600,7 +600,7 @@ void ChPropCommand(CommandRun &run) {
         case 0: {
             int color = 256;
             if (!run.Text("\nEnter new color [BYLAYER/BYBLOCK] <BYLAYER>: ", &value)) return;
-            if (!cmd::Trimmed(value).empty() && !ParseColorValue(value, &color)) {
+            if (!Trim(value).empty() && !ParseColorValue(value, &color)) {
                 run.Print("\nInvalid color.");
                 break;
             }
@@ -614,7 +614,7 @@ void ChPropCommand(CommandRun &run) {
             Group clayer;
             h.GetVar("CLAYER", &clayer);
             if (!run.Text("\nEnter new layer name <" + clayer.text + ">: ", &value)) return;
-            value = cmd::Trimmed(value);
+            value = Trim(value);
             if (value.empty()) break;
             // double-byte names may hold "\\" or "|" as a second byte
             if (!EnsureLayer(value)) {
@@ -627,7 +627,7 @@ void ChPropCommand(CommandRun &run) {
         }
         case 2: {
             if (!run.Text("\nEnter new linetype name <BYLAYER>: ", &value)) return;
-            value = cmd::Trimmed(value);
+            value = Trim(value);
             if (value.empty()) value = "BYLAYER";
             std::string u = UpperAscii(value);
             ObjectId ltype = db.FindRecord("LTYPE", value);
@@ -645,7 +645,7 @@ void ChPropCommand(CommandRun &run) {
         case 4: {
             double scale = 1;
             if (!run.Text("\nSpecify new linetype scale <1.0000>: ", &value)) return;
-            if (!cmd::Trimmed(value).empty() && (!ParseReal(value, &scale) || scale <= 0)) {
+            if (!Trim(value).empty() && (!ParseReal(value, &scale) || scale <= 0)) {
                 run.Print("\nRequires a positive number.");
                 break;
             }
@@ -654,7 +654,7 @@ void ChPropCommand(CommandRun &run) {
         }
         case 5: {
             if (!run.Text("\nEnter new lineweight [BYLAYER/BYBLOCK/DEFAULT] <BYLAYER>: ", &value)) return;
-            std::string u = UpperAscii(cmd::Trimmed(value));
+            std::string u = UpperAscii(Trim(value));
             int weight = -1;
             double mm = 0;
             if (u.empty() || u == "BYLAYER") weight = -1;
@@ -672,7 +672,7 @@ void ChPropCommand(CommandRun &run) {
         case 6: {
             double t = 0;
             if (!run.Text("\nSpecify new thickness <0.0000>: ", &value)) return;
-            if (!cmd::Trimmed(value).empty() && !ParseReal(value, &t)) {
+            if (!Trim(value).empty() && !ParseReal(value, &t)) {
                 run.Print("\nRequires a number.");
                 break;
             }

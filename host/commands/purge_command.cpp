@@ -251,7 +251,7 @@ void PurgeCommand(CommandRun &run) {
     int type = -1;
     for (;;) {
         if (!run.Text("\nEnter type of unused objects to purge [Blocks/LAyers/LTypes/Regapps/All]: ", &answer)) return;
-        if (cmd::Trimmed(answer).empty()) return;
+        if (Trim(answer).empty()) return;
         type = cmd::MatchOption(answer, {{"BLOCKS", 1}, {"LAYERS", 2}, {"LTYPES", 2}, {"REGAPPS", 1}, {"ALL", 1}});
         if (type >= 0) break;
         run.Print("\nInvalid option keyword.");
@@ -262,11 +262,11 @@ void PurgeCommand(CommandRun &run) {
     }
     std::string pattern;
     if (!run.Text("\nEnter name(s) to purge <*>: ", &pattern)) return;
-    if (cmd::Trimmed(pattern).empty()) pattern = "*";
+    if (Trim(pattern).empty()) pattern = "*";
     bool verify = true;
     for (;;) {
         if (!run.Text("\nVerify each name to be purged? [Yes/No/All] <Yes>: ", &answer)) return;
-        if (cmd::Trimmed(answer).empty()) break;
+        if (Trim(answer).empty()) break;
         int o = cmd::MatchOption(answer, {{"YES", 1}, {"NO", 1}, {"ALL", 1}});
         if (o >= 0) {
             verify = o == 0;

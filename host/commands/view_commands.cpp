@@ -43,10 +43,10 @@ Reply Ask(CommandRun &run, const std::string &prompt, Vec3 *world, std::string *
     }
     if (a.kind == Answer::Point) {
         for (int i = 0; i < 3; ++i) v[i] = a.point[i];
-    } else if (cmd::Trimmed(a.text).empty()) {
+    } else if (Trim(a.text).empty()) {
         return Reply::Enter;
     } else if (!ParsePoint(a.text, v)) {
-        if (text) *text = cmd::Trimmed(a.text);
+        if (text) *text = Trim(a.text);
         return Reply::Text;
     }
     if (!IsFinite(Vec3(v[0], v[1], v[2]))) {
@@ -326,9 +326,9 @@ void UcsCommand(CommandRun &run) {
         std::string text;
         if (!run.Text(std::string("\nSpecify rotation angle about ") + axis + " axis <90>: ", &text)) return;
         double deg = 90;
-        if (!cmd::Trimmed(text).empty()) {
+        if (!Trim(text).empty()) {
             char *end = nullptr;
-            std::string t = cmd::Trimmed(text);
+            std::string t = Trim(text);
             deg = std::strtod(t.c_str(), &end);
             if (*end || !std::isfinite(deg)) {
                 run.Print("\nRequires a valid angle.");
@@ -471,7 +471,7 @@ Extents Limits() {
 
 // "2", "0.5x": a scale relative to the limits or (with X) to the view.
 bool ParseScale(const std::string &text, double *factor, bool *relative) {
-    std::string t = UpperAscii(cmd::Trimmed(text));
+    std::string t = UpperAscii(Trim(text));
     *relative = false;
     if (!t.empty() && t.back() == 'X') {
         *relative = true;
@@ -545,7 +545,7 @@ void ZoomCommand(CommandRun &run) {
         std::snprintf(buf, sizeof buf, "%.4f", v.height);
         if (!run.Text(std::string("\nEnter magnification or height <") + buf + ">: ", &text)) return;
         v.center = c;
-        if (!cmd::Trimmed(text).empty()) {
+        if (!Trim(text).empty()) {
             if (!ParseScale(text, &factor, &relative)) {
                 run.Print("\nRequires a positive number.");
                 return;
