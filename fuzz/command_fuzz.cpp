@@ -32,7 +32,7 @@ public:
 
 // Commands that read or write files are left out: a fuzzed path is no test.
 bool TouchesFiles(const std::string &typed) {
-    std::string c = UpperAscii(HostCommands::Canonical(typed));
+    std::string c = HostCommands::Canonical(typed);
     return c == "SAVE" || c == "QSAVE" || c == "SAVEAS" || c == "INSERT" || c == "-INSERT";
 }
 
