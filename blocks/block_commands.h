@@ -11,3 +11,10 @@ void GatteCommand();
 // attribute values stay as text, and what the block left to its insert
 // (layer "0", BYBLOCK colour and linetype) takes the insert's properties.
 void BurstCommand();
+
+// Copies objects picked inside block inserts (or ordinary ones) out into the
+// current space, to a dragged place.
+void NcopyCommand();
+// Trims, or extends, objects against edges picked inside block inserts.
+void BtrimCommand();
+void BextendCommand();

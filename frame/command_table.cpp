@@ -24,9 +24,9 @@ const CommandRow CommandTable[CommandCount] = {
     {"C:laythw", LaythwCommand},            // 12
     {"C:xlist", XlistCommand},              // 13
     {"C:-xlist", XlistTextCommand},         // 14
-    {"C:ncopy", CommandNotAvailable},       // 15
-    {"C:btrim", CommandNotAvailable},       // 16
-    {"C:bextend", CommandNotAvailable},     // 17
+    {"C:ncopy", NcopyCommand},              // 15
+    {"C:btrim", BtrimCommand},              // 16
+    {"C:bextend", BextendCommand},          // 17
     {"C:gatte", GatteCommand},              // 18
     {"C:burst", BurstCommand},              // 19
     {"C:textfit", CommandNotAvailable},     // 20

@@ -1,4 +1,5 @@
 #include "api/host.h"
+#include "commands/engine.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +122,11 @@ bool Host::GetVar(const std::string &name, Group *value) const {
     if (key == "CMDACTIVE") {
         *value = Group::Int(70, (commandDepth > 0 ? 1 : 0) | (scriptRunning ? 4 : 0));
         value->code = RTSHORT;
+        return true;
+    }
+    if (key == "CMDNAMES") {
+        // the host command that is waiting for input, not the plug-in's
+        *value = Group::Str(RTSTR, HostCommands::Get().ActiveName());
         return true;
     }
     if (key == "HANDSEED") {

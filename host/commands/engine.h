@@ -63,6 +63,8 @@ public:
     bool Exists(const std::string &typed) const;
 
     bool Active() const { return run_ != nullptr; }
+    // The canonical name of the active command, "" when none runs.
+    std::string ActiveName() const { return run_ ? run_->name : std::string(); }
     // Items of sds_command (the first starts a command when none is active).
     // RTNORM, RTCAN (cancelled) or RTERROR (unknown command).
     int Feed(std::vector<Answer> items);

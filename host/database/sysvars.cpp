@@ -35,6 +35,7 @@ const std::vector<SysVarDef> &SysVars::Table() {
         {"CLAYER", RTSTR, "0", RW, DWG},
         {"CMDACTIVE", RTSHORT, "0", RO, CFG},
         {"CMDDIA", RTSHORT, "1", RW, CFG},
+        {"CMDNAMES", RTSTR, "", RO, CFG},
         {"CMDECHO", RTSHORT, "1", RW, CFG},
         {"CTAB", RTSTR, "Model", RW, CFG},
         {"CVPORT", RTSHORT, "2", RW, CFG},
