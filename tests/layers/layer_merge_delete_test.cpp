@@ -214,6 +214,7 @@ Dwg MergePlan() {
         .Block("BK",
                Line("", "A", 0, 0, 1, 0) + Line("", "M", 0, 1, 1, 1) + Polyline("M", {"A", "B", "M"}, "B"))
         .Block("HEADONLY", Line("", "M", 0, 0, 1, 0), "A")
+        .Block("*U1", Line("", "A", 0, 0, 1, 0) + Line("", "M", 0, 1, 1, 1), "0", 1)
         .Block("*Paper_Space0", Line("", "B", 0, 0, 10, 0))
         .Add(Line("100", "A", 0, 0, 10, 0))
         .Add(Line("101", "B", 0, 10, 10, 10))
@@ -224,7 +225,8 @@ Dwg MergePlan() {
         .Add(InsertWith("200", "M", "BK", 50, 0, {{"A", "T1"}, {"M", "T2"}}, "M"))
         .Add(InsertWith("201", "M", "BK", 60, 0, {{"M", "T3"}}, "B"))
         .Add(InsertWith("202", "L", "BK", 70, 0, {{"A", "T4"}}, "L"))
-        .Add(Insert("203", "M", "HEADONLY", 80, 0));
+        .Add(Insert("203", "M", "HEADONLY", 80, 0))
+        .Add(Insert("204", "M", "*U1", 90, 0));
 }
 
 TEST(Laymrg, MergesTwoLayersEverywhereIntoATypedTarget) {
@@ -233,7 +235,7 @@ TEST(Laymrg, MergesTwoLayersEverywhereIntoATypedTarget) {
     ASSERT_RAN(run);
     const std::string &t = run.transcript();
     EXPECT_TRUE(Has(t, Msg(kChosen, "A,B"))) << t;
-    EXPECT_TRUE(Has(t, Msg(kMergeBlocks, 2))) << t;
+    EXPECT_TRUE(Has(t, Msg(kMergeBlocks, 3))) << t;
     EXPECT_TRUE(Has(t, Msg(kMergeMany, "TGT"))) << t;
     EXPECT_TRUE(Has(t, Msg(kMerged, "A", "TGT")));
     EXPECT_TRUE(Has(t, Msg(kMerged, "B", "TGT")));
@@ -248,13 +250,16 @@ TEST(Laymrg, MergesTwoLayersEverywhereIntoATypedTarget) {
     EXPECT_EQ(Contents(run, "BK"), (std::vector<std::string>{"LINE:TGT", "LINE:M", "POLYLINE:M", "VERTEX:TGT",
                                                              "VERTEX:TGT", "VERTEX:M", "SEQEND:TGT"}));
     EXPECT_EQ(Contents(run, "HEADONLY"), std::vector<std::string>{"LINE:M"});
+    // an anonymous block keeps its name: its reference still shows it
+    EXPECT_EQ(Contents(run, "*U1"), (std::vector<std::string>{"LINE:TGT", "LINE:M"}));
+    EXPECT_EQ(run.EntityLayer("204"), "M");
 
     std::vector<std::string> model = Model(run);
     // the attribute of 200 moved in place; 201, whose end marker lay on B,
     // was made again with the end marker on its own layer
     EXPECT_EQ(run.EntityLayer("200"), "M");
     EXPECT_EQ(run.EntityLayer("201"), "<missing>");
-    EXPECT_EQ(CountOf(model, "INSERT:M"), 3);
+    EXPECT_EQ(CountOf(model, "INSERT:M"), 4);
     EXPECT_EQ(CountOf(model, "ATTRIB:TGT"), 2);
     EXPECT_EQ(CountOf(model, "ATTRIB:M"), 2);
     EXPECT_EQ(CountOf(model, "SEQEND:M"), 2);
@@ -325,9 +330,13 @@ Dwg DeletePlan() {
         .Block("ONLY", Line("", "A", 0, 0, 1, 0) + Line("", "A", 0, 1, 1, 1))
         .Block("MIX", Line("", "A", 0, 0, 1, 0) + Line("", "M", 0, 1, 1, 1) + Polyline("A", {"A", "M"}, "A") +
                           Polyline("M", {"M", "A", "M"}, "A", 5))
+        .Block("*U2", Line("", "A", 0, 0, 1, 0) + Line("", "M", 0, 1, 1, 1), "0", 1)
+        .Block("*U3", Line("", "A", 0, 0, 1, 0), "0", 1)
         .Add(Line("100", "A", 0, 0, 10, 0))
         .Add(Line("101", "M", 0, 10, 10, 10))
         .Add(Line("102", "A", 0, 0, 10, 0, 1))
+        .Add(Insert("204", "M", "*U2", 90, 0))
+        .Add(Insert("205", "M", "*U3", 100, 0))
         .Add(Insert("200", "M", "ONLY", 50, 0))
         .Add(Insert("201", "M", "MIX", 60, 0))
         .Add(InsertWith("202", "M", "MIX", 70, 0, {{"A", "T1"}, {"M", "T2"}}, "M"))
@@ -338,7 +347,7 @@ TEST(Laydel, DeletesALayerEverywhereAndRebuildsItsBlocks) {
     Result run = RunOn(DeletePlan(), "laydel\n5,0\n\nY\n");
     ASSERT_RAN(run);
     const std::string &t = run.transcript();
-    EXPECT_TRUE(Has(t, Msg(kDeleteBlocks, 2))) << t;
+    EXPECT_TRUE(Has(t, Msg(kDeleteBlocks, 4))) << t;
     EXPECT_TRUE(Has(t, Msg(kDeleteOne, "A"))) << t;
     EXPECT_FALSE(Has(t, "[alert]")) << t;
     EXPECT_FALSE(run.LayerExists("A"));
@@ -350,6 +359,11 @@ TEST(Laydel, DeletesALayerEverywhereAndRebuildsItsBlocks) {
     // the block of A alone: definition emptied, references erased, purged
     EXPECT_FALSE(BlockExists(run, "ONLY"));
     EXPECT_EQ(run.EntityLayer("200"), "<missing>");
+    // anonymous blocks are changed in place, under their own names
+    EXPECT_EQ(Contents(run, "*U2"), std::vector<std::string>{"LINE:M"});
+    EXPECT_EQ(run.EntityLayer("204"), "M");
+    EXPECT_FALSE(BlockExists(run, "*U3"));
+    EXPECT_EQ(run.EntityLayer("205"), "<missing>");
     // the polyline headed on A went whole; the other lost its vertex on A
     // and kept its end marker on its head's layer
     EXPECT_EQ(Contents(run, "MIX"),
