@@ -543,3 +543,10 @@ TEST(LayerMergeDelete, TheSavedDrawingOpensCleanInAnotherProgram) {
     if (!available) GTEST_SKIP() << "python3 with ezdxf is not available";
     EXPECT_EQ(complaints, "");
 }
+
+TEST(LayerMergeDelete, TheHostReportsItsDrawingsFullyOpen) {
+    // the commands run only when FULLOPEN is 1; users cannot change it
+    Result run = RunScript(Dwg().Dxf(), "setvar\nfullopen\n");
+    ASSERT_RAN(run);
+    EXPECT_TRUE(Has(run.transcript(), "FULLOPEN = 1 (read only)")) << run.transcript();
+}
