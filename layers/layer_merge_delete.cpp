@@ -120,7 +120,8 @@ bool SelectOnLayers(const std::vector<std::string> &names, HeldSet &set) {
     if (!filter) return false;
     sds_resbuf *tail = filter;
     for (const std::string &name : names) {
-        tail->rbnext = sds_buildlist(8, name.c_str(), 0);
+        // a name is a pattern in a filter: "P.1" would take "P-1" too
+        tail->rbnext = sds_buildlist(8, WildcardLiteral(name).c_str(), 0);
         if (!tail->rbnext) break;
         tail = tail->rbnext;
     }
@@ -552,7 +553,7 @@ private:
     // Moves the selectable objects of `layer` to the target; the highlighting
     // of the choosing goes with the move.
     void MoveObjects(const std::string &layer) {
-        sds_resbuf *filter = sds_buildlist(-4, "<AND", 8, layer.c_str(), -4, "AND>", 0);
+        sds_resbuf *filter = sds_buildlist(-4, "<AND", 8, WildcardLiteral(layer).c_str(), -4, "AND>", 0);
         if (!filter) return;
         HeldSet objects;
         objects.Get("X", nullptr, nullptr, filter);

@@ -116,7 +116,8 @@ void EraseOnAnyLayer(const sds_name entity, const std::string &layer) {
 
 // Erases every reference to `block` and purges the block.
 void EraseReferencesAndPurge(const std::string &block) {
-    sds_resbuf *filter = sds_buildlist(-4, "<AND", RTDXF0, "INSERT", 2, block.c_str(), -4, "AND>", 0);
+    const std::string pattern = WildcardLiteral(block);
+    sds_resbuf *filter = sds_buildlist(-4, "<AND", RTDXF0, "INSERT", 2, pattern.c_str(), -4, "AND>", 0);
     HeldSet references;
     if (filter) {
         references.Get("X", nullptr, nullptr, filter);
@@ -377,6 +378,18 @@ void MoveComplexParts(const std::vector<std::string> &layers, const std::string 
             if (type == "SEQEND") break;
         }
     }
+}
+
+std::string WildcardLiteral(const std::string &name) {
+    static const char kSpecial[] = "#@.*?~[]-,`";
+    std::string pattern;
+    for (const char *p = name.c_str(); *p;) {
+        std::size_t length = MbcsCharLength(p);
+        if (length == 1 && std::strchr(kSpecial, *p)) pattern += '`';
+        pattern.append(p, length);
+        p += length;
+    }
+    return pattern;
 }
 
 void SplitAtChar(const char *text, std::vector<std::string> &pieces, char separator) {

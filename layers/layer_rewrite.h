@@ -32,6 +32,10 @@ void RewriteInsertAttributes(std::string layer, std::string mode, std::string ta
 // any of `layers` to `target` (selection sets hold only the heads).
 void MoveComplexParts(const std::vector<std::string> &layers, const std::string &target);
 
+// `name` as a selection-filter pattern that matches that name only: the
+// wildcard characters of a single byte are escaped with a backquote.
+std::string WildcardLiteral(const std::string &name);
+
 // Splits `text` at `separator`: every part before a separator that is not at
 // the start of the remaining text, then the rest when not empty. A separator
 // at the start of the remaining text ends the splitting there.

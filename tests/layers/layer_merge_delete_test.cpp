@@ -550,3 +550,32 @@ TEST(LayerMergeDelete, TheHostReportsItsDrawingsFullyOpen) {
     ASSERT_RAN(run);
     EXPECT_TRUE(Has(run.transcript(), "FULLOPEN = 1 (read only)")) << run.transcript();
 }
+
+// Layer and block names are patterns in selection filters: "P.1" must not
+// take objects of "P-1", nor "B.1" the references of "B-1".
+TEST(LayerMergeDelete, NamesWithWildcardCharactersTakeOnlyThemselves) {
+    Dwg d = Dwg()
+                .Layer("P.1")
+                .Layer("P-1")
+                .Layer("TGT")
+                .Block("B.1", Line("", "P.1", 0, 0, 1, 0))
+                .Block("B-1", Line("", "0", 0, 0, 1, 0))
+                .Add(Line("100", "P.1", 0, 0, 10, 0))
+                .Add(Line("101", "P-1", 0, 10, 10, 10))
+                .Add(Insert("200", "0", "B.1", 50, 0))
+                .Add(Insert("201", "0", "B-1", 60, 0));
+    Result run = RunOn(d, "laydel\nT\nP.1\n\nY\n");
+    ASSERT_RAN(run);
+    EXPECT_FALSE(run.LayerExists("P.1"));
+    EXPECT_EQ(run.EntityLayer("100"), "<missing>");
+    EXPECT_EQ(run.EntityLayer("101"), "P-1");
+    EXPECT_FALSE(BlockExists(run, "B.1"));
+    EXPECT_EQ(run.EntityLayer("200"), "<missing>");
+    EXPECT_EQ(run.EntityLayer("201"), "0");
+
+    run = RunOn(d, "laymrg\nT\nP.1\n\nT\nTGT\nY\n");
+    ASSERT_RAN(run);
+    EXPECT_FALSE(run.LayerExists("P.1"));
+    EXPECT_EQ(run.EntityLayer("100"), "TGT");
+    EXPECT_EQ(run.EntityLayer("101"), "P-1");
+}
