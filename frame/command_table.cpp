@@ -18,8 +18,8 @@ const CommandRow CommandTable[CommandCount] = {
     {"C:layfrz", LayfrzCommand},            //  6
     {"C:laylck", LaylckCommand},            //  7
     {"C:layulk", LayulkCommand},            //  8
-    {"C:laymrg", CommandNotAvailable},      //  9
-    {"C:laydel", CommandNotAvailable},      // 10
+    {"C:laymrg", LaymrgCommand},            //  9
+    {"C:laydel", LaydelCommand},            // 10
     {"C:layon", LayonCommand},              // 11
     {"C:laythw", LaythwCommand},            // 12
     {"C:xlist", XlistCommand},              // 13

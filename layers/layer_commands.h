@@ -22,3 +22,10 @@ void LayulkCommand();
 // Turn on, or thaw, every layer.
 void LayonCommand();
 void LaythwCommand();
+
+// Merge the layers the user chooses into a target layer, or delete them with
+// everything on them, then purge them from the drawing.
+void LaymrgCommand();
+void LaydelCommand();
+// The engine of both: `mode` is "MERGE" or "DELETE" (without regard to case).
+void LayerMergeDelete(const char *mode);

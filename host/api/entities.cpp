@@ -239,6 +239,14 @@ static int FinishBlock() {
         ObjectId rec = db.BlockByName(name);
         BlockDef *def = db.Block(rec);
         for (ObjectId e : def->entities) db.SetErased(e, true);
+        // the made header's layer replaces the old one, so that a layer that
+        // only the old header used can be purged
+        if (const Group *layer = FindGroup(hdr, 8); layer && def->begin) {
+            GroupList begin = db.Get(def->begin)->groups;
+            for (Group &g : begin)
+                if (g.code == 8) g.text = layer->text;
+            db.SetGroups(def->begin, std::move(begin));
+        }
     }
     const Group *base = FindGroup(hdr, 10);
     std::array<double, 3> bp = base ? base->point : std::array<double, 3>{0, 0, 0};

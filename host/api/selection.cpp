@@ -26,6 +26,22 @@ std::vector<ObjectId> LayoutViewports() {
     return out;
 }
 
+// The main entities of the layouts other than the active one: they belong
+// to the drawing as much as those of the active layout, so "X" takes them.
+static void AddOtherLayoutEntities(const Database &db, std::vector<ObjectId> *out) {
+    for (ObjectId rec : db.BlockRecords()) {
+        if (rec == db.ModelSpace() || rec == db.PaperSpace()) continue;
+        const DbObject *r = db.Get(rec);
+        if (!r || r->erased || UpperAscii(db.RecordName(rec)).rfind("*PAPER_SPACE", 0) != 0) continue;
+        const BlockDef *def = db.Block(rec);
+        if (!def) continue;
+        for (ObjectId e : def->entities) {
+            const DbObject *o = db.Get(e);
+            if (o && !o->erased && o->owner == rec) out->push_back(e);
+        }
+    }
+}
+
 ObjectId CurrentViewport() {
     Host &h = Host::Get();
     Group tile, cvport;
@@ -152,6 +168,7 @@ int SDS_CALL sds_ssget(const char *mode, const void *pt1, const void *pt2, const
         if (r != RTNORM) return RTERROR;
     } else if (m == "X" || m == "A") {
         db.ForEachSpaceEntity([&](const DbObject &o) { candidates.push_back(o.id); });
+        AddOtherLayoutEntities(db, &candidates);
     } else if (m == "P") {
         for (ObjectId id : h.previousSelection)
             if (LiveSpaceEntity(db, id)) candidates.push_back(id);

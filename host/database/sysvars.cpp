@@ -66,6 +66,8 @@ const std::vector<SysVarDef> &SysVars::Table() {
         {"FILEDIA", RTSHORT, "1", RW, CFG},
         {"FILLETRAD", RTREAL, "0", RW, DWG},
         {"FILLMODE", RTSHORT, "1", RW, DWG},
+        // 1: the whole drawing is open (this host never opens part of one)
+        {"FULLOPEN", RTSHORT, "1", RO, CFG},
         {"GRIDMODE", RTSHORT, "0", RW, CFG},
         {"HANDSEED", RTSTR, "20", RO, CFG},
         {"HIGHLIGHT", RTSHORT, "1", RW, CFG},
