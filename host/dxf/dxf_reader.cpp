@@ -8,7 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "database/drawing_text.h"
 #include "database/empty_drawing.h"
+#include "database/text_codec.h"
 #include "dxf/entity_schema.h"
 
 namespace torvel {
@@ -784,6 +786,8 @@ bool ReadDxf(std::istream &in, Database &db, std::string *error) {
         if (error) *error = builder.error;
         return false;
     }
+    // the file's encoding to the database's code page
+    RecodeDrawingText(db, FileCodepageOf(db), DatabaseCodepage());
     return true;
 }
 
