@@ -35,6 +35,8 @@ const char kHangulEscaped[] = "\\U+D55C\\U+AE00";
 const char kHangulUtf8[] = "\xED\x95\x9C\xEA\xB8\x80";
 const char kNoteEscaped[] = "\\U+D55C\\U+AD6D\\U+C5B4 note";
 const char kNoteUtf8[] = "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 note";
+// 한국 for a new layer.
+const char kNewLayerUtf8[] = "\xED\x95\x9C\xEA\xB5\xAD";
 // 中文 (in Big5 and GBK) and 图层 (GBK only).
 const char kChineseBig5[] = "\xA4\xA4\xA4\xE5";
 const char kChineseGbk[] = "\xD6\xD0\xCE\xC4";
@@ -104,7 +106,9 @@ TEST(CodepageE2E, Utf8DrawingThroughLayfrzLayerAndGatte) {
     ASSERT_FALSE(Has(utf8, kLayerBig5));
     // typed as UTF-8, as at a terminal
     std::string script = std::string("layfrz\n20,0\n\n") + "-LAYER\nT\n" + kLayerUtf8 + "\nC\n3\n" + kLayerUtf8 +
-                         "\n\n" + "gatte\nb\n" + kBlockUtf8 + "\n" + kTagUtf8 + "\n" + kValueUtf8 + "\n\n";
+                         "\n\n" + "gatte\nb\n" + kBlockUtf8 + "\n" + kTagUtf8 + "\n" + kValueUtf8 + "\n\n" +
+                         // a new layer named with characters Big5 lacks
+                         "-LAYER\nM\n" + kNewLayerUtf8 + "\n\n";
     SavedRun run = RunTorvel(utf8, script);
     ASSERT_HOST_RAN(run);
     const std::string &t = run.host.transcript;
@@ -126,6 +130,7 @@ TEST(CodepageE2E, Utf8DrawingThroughLayfrzLayerAndGatte) {
     EXPECT_TRUE(Has(run.saved, OwnLine(kNoteUtf8)));
     EXPECT_EQ(Count(run.saved, "  8" + OwnLine(kHangulUtf8)), 4) << "the insert, its two attributes and the line";
     EXPECT_TRUE(Has(run.saved, "  2" + OwnLine(kHangulUtf8))) << "the layer record";
+    EXPECT_TRUE(Has(run.saved, "  2" + OwnLine(kNewLayerUtf8))) << t;
     EXPECT_FALSE(Has(run.saved, "\\U+")) << "no escapes in a UTF-8 drawing";
     bool checked = false;
     EXPECT_EQ(dxf_test::ExternalAudit(run.host.output_dxf, &checked), "");
@@ -184,6 +189,17 @@ TEST(CodepageE2E, EscapesOfAnOlderDrawingReachThePluginAsCharacters) {
     // back in 1252: what it lacks as escapes again, é as its byte
     EXPECT_TRUE(Has(run.saved, "  2\n\\U+5716\\U+5C64\\U+7532\n"));
     EXPECT_TRUE(Has(run.saved, "  1\ncaf\xE9 \\U+D55C \\U+56FE\n")) << "the \\M+ escape is written as \\U+";
+}
+
+TEST(CodepageE2E, ACodePageThisSystemCannotConvertIsRefused) {
+    HostOptions options;
+    options.args = {"--codepage", "99999"};
+    options.load_plugin = false;
+    options.save_output = false;
+    HostRun run = tollex_test::RunHost(options);
+    EXPECT_EQ(run.exit_code, 2) << run.Describe();
+    EXPECT_FALSE(run.crashed);
+    EXPECT_TRUE(Has(run.err, "code page 99999")) << run.err;
 }
 
 // ---- the corpus: every text of every drawing survives a load and a save
