@@ -41,4 +41,13 @@ void RecodeDrawingText(Database &db, int from, int to) {
     db.ReindexNames();
 }
 
+void TextFromFile(Database &db) {
+    RecodeDrawingText(db, FileCodepageOf(db), DatabaseCodepage());
+    if (FileCodepageOf(db) == kUtf8Codepage || Header(db, "$DWGCODEPAGE")) return;
+    // where the format puts it: after the version and its maintenance number
+    auto at = db.header.begin();
+    while (at != db.header.end() && (at->first == "$ACADVER" || at->first == "$ACADMAINTVER")) ++at;
+    db.header.insert(at, {"$DWGCODEPAGE", GroupList{Group::Str(3, DrawingNameOfCodepage(DatabaseCodepage()))}});
+}
+
 }  // namespace torvel

@@ -16,4 +16,9 @@ int FileCodepageOf(const Database &db);
 // from one code page to the other; table and block names are indexed anew.
 void RecodeDrawingText(Database &db, int from, int to);
 
+// After reading a file: its text in the database's code page. A drawing
+// before R2007 that names no code page is in the database's own and now
+// says so, so that other programs read its saved file right.
+void TextFromFile(Database &db);
+
 }  // namespace torvel

@@ -10,7 +10,6 @@
 
 #include "database/drawing_text.h"
 #include "database/empty_drawing.h"
-#include "database/text_codec.h"
 #include "dxf/entity_schema.h"
 
 namespace torvel {
@@ -787,7 +786,7 @@ bool ReadDxf(std::istream &in, Database &db, std::string *error) {
         return false;
     }
     // the file's encoding to the database's code page
-    RecodeDrawingText(db, FileCodepageOf(db), DatabaseCodepage());
+    TextFromFile(db);
     return true;
 }
 

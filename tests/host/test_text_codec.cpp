@@ -155,6 +155,12 @@ TEST(DrawingText, FileCodePageFollowsVersionAndHeader) {
     EXPECT_EQ(FileCodepageOf(*ReadWithLayer("AC1018", "ANSI_1251", "0")), 1251);
     EXPECT_EQ(FileCodepageOf(*ReadWithLayer("AC1018", "", "0")), DatabaseCodepage());
     EXPECT_EQ(FileCodepageOf(*ReadWithLayer("AC1018", "KLINGON", "0")), DatabaseCodepage());
+    // a drawing that named no code page says which one its text is in now
+    auto unnamed = ReadWithLayer("AC1018", "", "0");
+    ASSERT_TRUE(unnamed->HeaderVar("$DWGCODEPAGE"));
+    EXPECT_EQ(GroupString(*unnamed->HeaderVar("$DWGCODEPAGE"), 3), "ANSI_950");
+    EXPECT_EQ(unnamed->header[1].first, "$DWGCODEPAGE") << "after $ACADVER, where the format has it";
+    EXPECT_FALSE(ReadWithLayer("AC1032", "", "0")->HeaderVar("$DWGCODEPAGE")) << "UTF-8 needs none";
     auto empty = Database::CreateEmpty();
     EXPECT_EQ(FileCodepageOf(*empty), DatabaseCodepage()) << "a new drawing is in the host's code page";
 }
