@@ -174,7 +174,7 @@ TEST(CodepageE2E, GbkDrawingUnderCodePages936And950) {
 }
 
 TEST(CodepageE2E, EscapesOfAnOlderDrawingReachThePluginAsCharacters) {
-    // an ANSI_1252 drawing: 圖層甲 only as escapes, é as its byte, 한 Big5 lacks
+    // an ANSI_1252 drawing: 圖層甲 only as escapes, é as its byte, 한 that Big5 lacks
     Drawing d;
     d.Layer("\\U+5716\\u+5c64\\U+7532", 1);
     d.Add(Line("\\U+5716\\u+5c64\\U+7532", 0, 0, 40, 0));
@@ -182,6 +182,15 @@ TEST(CodepageE2E, EscapesOfAnOlderDrawingReachThePluginAsCharacters) {
     text.S(8, "0").P(10, 0, 80).R(40, 2.5).S(1, "caf\\U+00E9 \\U+D55C \\M+5CDBC");
     d.Add(text);
     std::string latin = Reencoded(d.Dxf(), "AC1015", "ANSI_1252");
+    // the escapes as other programs write them: lower case, multibyte
+    auto replaceAll = [&](const std::string &from, const std::string &to) {
+        for (size_t at = latin.find(from); at != std::string::npos; at = latin.find(from, at + to.size()))
+            latin.replace(at, from.size(), to);
+    };
+    replaceAll("\n\\U+5716\\U+5C64\\U+7532\n", "\n\\U+5716\\u+5c64\\U+7532\n");
+    replaceAll("\\U+D55C \\U+56FE\n", "\\u+d55c \\M+5CDBC\n");
+    ASSERT_EQ(Count(latin, "\\u+5c64"), 2) << "the layer and the line";
+    ASSERT_TRUE(Has(latin, "caf\xE9 \\u+d55c \\M+5CDBC\n"));
     SavedRun run = RunTorvel(latin, "layfrz\n20,0\n\n");
     ASSERT_HOST_RAN(run);
     EXPECT_TRUE(Has(run.host.transcript, Msg(kFrozen, kLayerBig5))) << run.host.transcript;
