@@ -5,6 +5,7 @@
 #include "api/host.h"
 #include "api/host_internal.h"
 #include "api/wildcard.h"
+#include "database/text_codec.h"
 #include "dxf/entity_schema.h"
 #include "geometry/geometry.h"
 
@@ -34,7 +35,9 @@ bool IsLayerLockedId(ObjectId entity) {
 bool ValidLayerName(const std::string &name) {
     if (name.empty() || name.size() > 255) return false;
     for (size_t i = 0; i < name.size();) {
-        size_t n = CharLengthAt(name, i);
+        // a character the code page lacks is kept as its escape
+        size_t n = EscapeLengthAt(name, i);
+        if (!n) n = CharLengthAt(name, i);
         if (n == 1 && std::string("<>/\\\":;?*|,=`").find(name[i]) != std::string::npos) return false;
         i += n;
     }

@@ -13,6 +13,7 @@
 #include "api/host.h"
 #include "api/host_internal.h"
 #include "commands/explode_command.h"
+#include "database/text_codec.h"
 #include "dxf/entity_schema.h"
 #include "geometry/font_outline.h"
 #include "geometry/geometry.h"
@@ -23,14 +24,6 @@ namespace {
 
 constexpr double kTolerance = 0.002;   // of the text height
 constexpr double kLineSpacing = 5.0 / 3.0;
-
-int DrawingCodepage(Database &db) {
-    const GroupList *g = db.HeaderVar("$DWGCODEPAGE");
-    std::string s = g && !g->empty() ? g->front().text : "";
-    size_t us = s.find('_');
-    int cp = us == std::string::npos ? 0 : std::atoi(s.c_str() + us + 1);
-    return cp > 0 ? cp : 950;
-}
 
 class Outliner {
 public:
@@ -126,7 +119,8 @@ int SDS_CALL sds_textexp(const sds_name ss, int mode) {
         return RTERROR;
     }
     Database &db = h.Db();
-    Outliner out(db, *fonts, DrawingCodepage(db));
+    // the database keeps its text in the host's code page, whatever the file used
+    Outliner out(db, *fonts, DatabaseCodepage());
     for (ObjectId id : set->Members()) {
         const DbObject *o = db.Get(id);
         if (!o || o->erased || IsLayerLockedId(id)) continue;

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "database/text_codec.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -86,11 +88,9 @@ bool Console::ReadLine(std::string *line) {
     }
     ++lineNumber;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    // typed text arrives as UTF-8; the drawing and the plug-in speak the code page
-    bool ascii = true;
-    for (unsigned char c : raw)
-        if (c >= 0x80) { ascii = false; break; }
-    *line = ascii ? raw : Utf8ToCodepage(raw, codepage_);
+    // typed text arrives as UTF-8 (or as bytes of the code page); the drawing
+    // and the plug-in speak the code page
+    *line = TypedTextToCodepage(raw, codepage_);
     return true;
 }
 

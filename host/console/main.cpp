@@ -12,6 +12,7 @@
 #include "api/plugin.h"
 #include "commands/engine.h"
 #include "console/console.h"
+#include "database/text_codec.h"
 #include "dxf/dxf_reader.h"
 #include "dxf/dxf_writer.h"
 #include "geometry/font_outline.h"
@@ -129,6 +130,12 @@ void QueuePosted(Console &console) {
 int main(int argc, char **argv) {
     Options opt;
     if (!ParseArgs(argc, argv, &opt)) return 2;
+    // the drawing's text is kept in the code page the plug-in and the user speak
+    if (!CodepageSupported(opt.codepage)) {
+        std::fprintf(stderr, "torvel: code page %d cannot be converted on this system\n", opt.codepage);
+        return 2;
+    }
+    SetDatabaseCodepage(opt.codepage);
     Host &h = Host::Get();
     RegisterBuiltinCommands();
     // text boxes measured with the same font outlines text explode draws

@@ -268,6 +268,22 @@ void Database::ReindexRecord(ObjectId id) {
     }
 }
 
+void Database::ReindexNames() {
+    blockByName_.clear();
+    for (auto &entry : tables_) {
+        SymbolTable &t = entry.second;
+        t.byName.clear();
+        for (ObjectId id : t.records) {
+            const DbObject *obj = Get(id);
+            if (!obj || obj->erased) continue;
+            std::string name = UpperAscii(GroupString(obj->groups, 2));
+            if (name.empty()) continue;
+            t.byName.emplace(name, id);
+            if (obj->type == "BLOCK_RECORD") blockByName_.emplace(name, id);
+        }
+    }
+}
+
 BlockDef *Database::Block(ObjectId record) {
     auto it = blocks_.find(record);
     return it == blocks_.end() ? nullptr : &it->second;

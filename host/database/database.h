@@ -94,6 +94,7 @@ public:
     ObjectId FindRecord(const std::string &table, const std::string &name) const;
     ObjectId AddRecord(const std::string &table, GroupList groups, uint64_t handle = 0);
     void ReindexRecord(ObjectId id);   // after its name (group 2) changed
+    void ReindexNames();               // after every name may have changed (text recoded)
     std::string RecordName(ObjectId id) const;
 
     // ---- blocks

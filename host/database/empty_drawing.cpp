@@ -1,5 +1,6 @@
 #include "database/empty_drawing.h"
 
+#include "database/text_codec.h"
 #include "dxf/entity_schema.h"
 
 namespace torvel {
@@ -232,7 +233,7 @@ std::unique_ptr<Database> Database::CreateEmpty() {
     auto P = [&](const char *var, double x, double y, double z = 0) { d.SetHeaderVar(var, {Group::Pt(10, x, y, z)}); };
     S("$ACADVER", 1, "AC1015");
     I("$ACADMAINTVER", 70, 6);
-    S("$DWGCODEPAGE", 3, "ANSI_950");
+    S("$DWGCODEPAGE", 3, DrawingNameOfCodepage(DatabaseCodepage()));
     P("$INSBASE", 0, 0, 0);
     P("$EXTMIN", 1e20, 1e20, 1e20);
     P("$EXTMAX", -1e20, -1e20, -1e20);

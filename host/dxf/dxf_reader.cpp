@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "database/drawing_text.h"
 #include "database/empty_drawing.h"
 #include "dxf/entity_schema.h"
 
@@ -784,6 +785,8 @@ bool ReadDxf(std::istream &in, Database &db, std::string *error) {
         if (error) *error = builder.error;
         return false;
     }
+    // the file's encoding to the database's code page
+    TextFromFile(db);
     return true;
 }
 

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <set>
 
+#include "database/drawing_text.h"
+#include "database/text_codec.h"
+
 namespace torvel {
 
 std::string FormatReal(double v) {
@@ -76,14 +79,16 @@ std::string OneLine(const std::string &s) {
 
 class Writer {
 public:
-    Writer(const Database &db, std::ostream &os) : db_(db), os_(os) {}
+    Writer(const Database &db, std::ostream &os)
+        : db_(db), os_(os), fromCodepage_(DatabaseCodepage()), toCodepage_(FileCodepageOf(db)) {}
     bool Run();
 
 private:
     void Pair(int code, const std::string &value) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "%3d\n", code);
-        os_ << buf << value << '\n';
+        // text in the file's encoding (values that are plain ASCII stay as they are)
+        os_ << buf << RecodeText(value, fromCodepage_, toCodepage_) << '\n';
     }
     void Int(int code, int64_t v) { Pair(code, std::to_string(v)); }
     void WriteGroup(const Group &g, Dim dim);
@@ -94,6 +99,7 @@ private:
 
     const Database &db_;
     std::ostream &os_;
+    int fromCodepage_, toCodepage_;
 };
 
 void Writer::WriteGroup(const Group &g, Dim dim) {
