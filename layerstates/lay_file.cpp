@@ -86,21 +86,23 @@ std::string StringVar(const char *name) {
 
 }  // namespace
 
-void ReadLayerStateFile(const std::string &fileName) {
+void ReadLayerStateFile(const std::string &fileName) { ImportLayerStates(fileName); }
+
+bool ImportLayerStates(const std::string &fileName) {
     std::string bytes;
     bool tooLarge = false;
     if (!ReadWholeFile(fileName, &bytes, &tooLarge)) {
         sds_printf(kCannotOpen, fileName.c_str());
-        return;
+        return false;
     }
     LayFile file = tooLarge ? LayFile{LayFile::Status::kTooLarge, {}, {}} : ParseLayerStateText(bytes);
     if (file.status == LayFile::Status::kTooLarge) {
         sds_printf(kTooLarge, fileName.c_str());
-        return;
+        return false;
     }
     if (file.status != LayFile::Status::kOk) {
         sds_printf(kNotLayFile, fileName.c_str());
-        return;
+        return false;
     }
     for (const std::string &bad : file.badRecords) sds_printf(kBadRecord, bad.c_str());
 
@@ -132,6 +134,7 @@ void ReadLayerStateFile(const std::string &fileName) {
             sds_relrb(chain);
         }
     }
+    return true;
 }
 
 int ImportLayerStateFile(std::string &path) {
@@ -145,8 +148,8 @@ int ImportLayerStateFile(std::string &path) {
     std::string chosen;
     if (!ui::ShowOpenFileDialog(HostMainWindow, options, &chosen)) return 0;
     path = chosen;
-    ReadLayerStateFile(path);
-    return 1;
+    // a file that could not be read is no import: the caller reports none
+    return ImportLayerStates(path) ? 1 : 0;
 }
 
 bool AskExportFile(std::string *path) {

@@ -20,10 +20,14 @@
 // ---- the drawing -------------------------------------------------------------
 
 // Shows the open-file dialog; when a file is chosen stores its path in
-// `path`, imports it and answers 1, else answers 0.
+// `path`, imports it and answers 1; answers 0 when the user cancels or the
+// file could not be imported.
 int ImportLayerStateFile(std::string &path);
 // Imports one file into the drawing.
 void ReadLayerStateFile(const std::string &fileName);
+// The same; false (after a message) when the file could not be read or was
+// refused whole, and the drawing is unchanged.
+bool ImportLayerStates(const std::string &fileName);
 
 // Asks for the file an export writes (the save-file dialog). False when the
 // user cancels.

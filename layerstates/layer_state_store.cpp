@@ -26,8 +26,6 @@ bool IsClosing(const sds_resbuf *node) {
     return n > 0 && node->resval.rstring[n - 1] == '}';
 }
 
-bool IsXrefName(const std::string &name) { return MbcsFindChar(name.c_str(), '|') != nullptr; }
-
 // A layer's entity list with its "KVR" data taken apart: the list without
 // extended data, and the "KVR" nodes in runs, each run a record (opening to
 // closing node) or a node that belongs to no record. Everything is owned

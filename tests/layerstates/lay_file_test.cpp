@@ -116,11 +116,13 @@ TEST(LayFileImport, BrokenFilesChangeNothing) {
         Result run = RunScript(Drawing().Dxf(), "-lman\nimport\n" + lay + "\n");
         ASSERT_RAN(run);
         EXPECT_TRUE(Has(run.transcript(), Big5(c.message) + lay)) << run.transcript();
+        EXPECT_FALSE(Has(run.transcript(), Big5("輸入圖層狀態自"))) << run.transcript();
         EXPECT_FALSE(run.LayerExists("NEW"));
     }
     Result missing = RunScript(Drawing().Dxf(), "-lman\nimport\n" + TempPath("no_such_file.lay") + "\n");
     ASSERT_RAN(missing);
     EXPECT_TRUE(Has(missing.transcript(), Big5("\n無法打開文件: "))) << missing.transcript();
+    EXPECT_FALSE(Has(missing.transcript(), Big5("輸入圖層狀態自"))) << missing.transcript();
 }
 
 TEST(LayFileImport, OlderCodesAreStoredAsExtendedData) {

@@ -69,19 +69,23 @@ TEST(Lman, SaveWritesOneRecordPerLayerAndNamesTheCurrentState) {
 }
 
 TEST(Lman, ListingUpperCasesThePatternAndComparesExactly) {
+    // a state saved as PLAN is listed for "plan"
+    Result saved = RunScript(Office(), "-lman\nsave\nplan\n-lman\n?\nplan\n-lman\n?\nnone\n");
+    ASSERT_RAN(saved);
+    EXPECT_TRUE(Has(saved.transcript(), Big5("\n輸入圖層狀態以列表顯示 <*>:") + "plan" + "PLAN\n")) << saved.transcript();
+    EXPECT_EQ(Count(saved.transcript(), NoneFound()), 1) << saved.transcript();
+
+    // a state named Plan (from a file) is not: the comparison keeps case
     std::string lay = TempPath("lman_list.lay");
     WriteFile(lay, "\"0\"\n(1000 . \"{Plan\")\n(1070 . 0)\n(1070 . 7)\n(1000 . \"CONTINUOUS\")\n"
                    "(1000 . \"Plan}\")\n");
-    // a new layer after the save: PLAN is no longer named as the current state
-    Result run = RunScript(Office(), "-lman\nsave\nplan\n-layer\nnew\nX\n\n-lman\nimport\n" + lay +
-                                         "\n-lman\n?\nplan\n-lman\n?\nnone\n-lman\n?\n*\n");
-    ASSERT_RAN(run);
-    const std::string &t = run.transcript();
-    // "plan" lists PLAN once; "*" lists both; "none" finds nothing
-    EXPECT_EQ(Count(t, "PLAN\n"), 2) << t;
-    EXPECT_EQ(Count(t, "Plan\n"), 1) << t;
-    EXPECT_EQ(Count(t, NoneFound()), 1) << t;
+    Result imported = RunScript(Office(), "-lman\nimport\n" + lay + "\n-lman\n?\nplan\n-lman\n?\n*\n");
+    ASSERT_RAN(imported);
+    const std::string &t = imported.transcript();
     EXPECT_TRUE(Has(t, Big5("輸入圖層狀態自 ") + lay)) << t;
+    EXPECT_EQ(Count(t, NoneFound()), 1) << t;
+    EXPECT_TRUE(Has(t, "*Plan\n")) << t;
+    EXPECT_FALSE(Has(t, "PLAN\n")) << t;
 }
 
 TEST(Lman, SavingOverAnotherStateAsksFirst) {
@@ -122,9 +126,9 @@ TEST(Lman, RestoreAppliesTheRecordsAndMakesTheStateCurrent) {
     EXPECT_TRUE(run.Locked("GRID"));
     EXPECT_EQ(run.Header("$CLAYER"), "WALLS");
     EXPECT_TRUE(run.LayerExists("LATER"));  // layers the state does not know keep theirs
-    // a new layer changes the list of layers: PLAN is named current only
-    // because the restore made it so again
-    EXPECT_TRUE(Has(t, Restored("PLAN") + CurrentState("PLAN"))) << t;
+    // a new layer changed the list of layers: PLAN is named current again
+    // only because the restore made it so
+    EXPECT_EQ(Count(t, CurrentState("PLAN") + OptionPrompt()), 2) << t;
 }
 
 TEST(Lman, DeleteAndRenameActOnEveryLayer) {
@@ -213,4 +217,29 @@ TEST(Lman, RecordsSurviveSavingAndOpenCleanInEzdxf) {
               "assert all(c in (1000, 1070, 1005) for c, v in xd), xd\n");
     std::string command = python + " " + script + " " + run.host.output_dxf + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST(Lman, XrefLinetypesGetALocalCopyUnderTheNameRecordsKeep) {
+    // WALLS is drawn with XR|DASH2, a linetype of an external reference;
+    // XR|DOT has a local DOT already
+    std::string dxf =
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n"
+        "0\nLTYPE\n2\nCONTINUOUS\n70\n0\n3\nSolid\n72\n65\n73\n0\n40\n0\n"
+        "0\nLTYPE\n2\nXR|DASH2\n70\n48\n3\nDash\n72\n65\n73\n2\n40\n15\n49\n10\n74\n0\n49\n-5\n74\n0\n"
+        "0\nLTYPE\n2\nXR|DOT\n70\n48\n3\nDot\n72\n65\n73\n2\n40\n5\n49\n0\n74\n0\n49\n-5\n74\n0\n"
+        "0\nLTYPE\n2\nDOT\n70\n0\n3\nLocal dot\n72\n65\n73\n2\n40\n4\n49\n0\n74\n0\n49\n-4\n74\n0\n"
+        "0\nENDTAB\n0\nTABLE\n2\nLAYER\n"
+        "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+        "0\nLAYER\n2\nWALLS\n70\n0\n62\n1\n6\nXR|DASH2\n"
+        "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+    Result run = RunScript(dxf, "-lman\nsave\nplan\n-lman\n^C\n");
+    ASSERT_RAN(run);
+    torvel::ObjectId copy = run.db->FindRecord("LTYPE", "DASH2");
+    ASSERT_NE(copy, 0u);
+    EXPECT_EQ(torvel::GroupInt(run.db->Get(copy)->groups, 70) & 48, 0);
+    EXPECT_EQ(torvel::GroupString(run.db->Get(copy)->groups, 3), "Dash");
+    EXPECT_EQ(torvel::GroupString(run.db->Get(run.db->FindRecord("LTYPE", "DOT"))->groups, 3), "Local dot");
+    std::vector<Record> walls = Records(run, "WALLS");
+    ASSERT_EQ(walls.size(), 1u);
+    EXPECT_EQ(walls[0][3], "1000 DASH2");
 }
