@@ -100,6 +100,8 @@ TEST(LayerStateManager, EditTakesTheChosenPropertiesIntoTheState) {
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
