@@ -4,13 +4,14 @@
 #include "blocks/xlist.h"
 #include "frame/placeholder.h"
 #include "layers/layer_commands.h"
+#include "layerstates/lman_command.h"
 #include "select/select_commands.h"
 
 // Each family declares its handlers in its own header; a row names its
 // handler here.
 const CommandRow CommandTable[CommandCount] = {
-    {"C:lman", CommandNotAvailable},        //  0
-    {"C:-lman", CommandNotAvailable},       //  1
+    {"C:lman", LmanCommand},                //  0
+    {"C:-lman", LmanTextCommand},           //  1
     {"C:laymch", LaymchCommand},            //  2
     {"C:laycur", LaycurCommand},            //  3
     {"C:layiso", LayisoCommand},            //  4

@@ -32,10 +32,15 @@ struct OpenFileOptions {
     std::string filter;
     std::string defaultExtension;  // without the dot
     std::string initialFolder;
+    std::string defaultFileName;   // the name the dialog offers; may hold a folder
 };
 
 // Lets the user choose an existing file. False when the user cancels.
 bool ShowOpenFileDialog(WindowHandle owner, const OpenFileOptions &options, std::string *path);
+
+// Lets the user name a file to write; an existing file is written over only
+// when the user confirms it. False when the user cancels.
+bool ShowSaveFileDialog(WindowHandle owner, const OpenFileOptions &options, std::string *path);
 
 // Lets the user choose a colour, starting from `initial`. False on cancel.
 bool ShowColourDialog(WindowHandle owner, Colour initial, Colour *chosen);

@@ -157,6 +157,10 @@ bool Dialog::UpdateData(bool saveAndValidate) {
     return !dx.Failed();
 }
 
+Window Dialog::AddControl(const ControlTemplate &control) {
+    return Window(handle_ ? backend::AddControl(handle_, control) : nullptr);
+}
+
 Window Dialog::Item(int id) const { return Window(handle_ ? backend::DialogItem(handle_, id) : nullptr); }
 
 std::vector<int> Dialog::RadioGroup(int firstId) const {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/ui/gdi.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -130,6 +131,10 @@ public:
     WindowHandle ParentHandle() const { return parent_; }
     // A control of the open dialog (an invalid window when there is none).
     Window Item(int id) const;
+    // Adds a control to the open dialog (from OnInitDialog), placed in
+    // dialog units like a template's; it comes after the template's
+    // controls. An invalid window when it cannot be made.
+    Window AddControl(const ControlTemplate &control);
     // The ids of a radio group, from `firstId` to the end of its group.
     std::vector<int> RadioGroup(int firstId) const;
 
@@ -185,6 +190,7 @@ int RunModal(Dialog &dialog);
 void EndModal(Dialog &dialog, int result);
 std::vector<int> RadioGroup(WindowHandle dialog, int firstId);
 WindowHandle DialogItem(WindowHandle dialog, int id);
+WindowHandle AddControl(WindowHandle dialog, const ControlTemplate &control);
 }  // namespace backend
 
 }  // namespace ui

@@ -17,6 +17,8 @@ namespace {
 
 // "此版本尚未提供此命令" and the link-error text, as the plug-in stores them (Big5).
 const std::string kNotAvailable = "\xA6\xB9\xAA\xA9\xA5\xBB\xA9|\xA5\xBC\xB4\xA3\xA8\xD1\xA6\xB9\xA9R\xA5O";
+// the option prompt of -lman (row 1, which lman runs from a script), Big5
+const std::string kLmanOptions = "\n\xBF\xE9\xA4J\xB9\xCF\xBCh\xAA\xAC\xBA" "A\xBF\xEF\xB6\xB5 [?/";
 const std::string kLinkError = "\xA5X\xB2{\xBF\xF9\xBB~: \xA4\xA3\xAF\xE0\xB3s\xB1\xB5\xA8\xECtorvel - ";
 
 std::string HeaderValue(const torvel::Database &db, const std::string &var) {
@@ -30,11 +32,11 @@ std::string HeaderValue(const torvel::Database &db, const std::string &var) {
 TEST(Console, CommandsReachTheirRowsByName) {
     // rows 0, 29 and 46, typed in any case
     HostOptions o;
-    o.script = "lman\nREVCLOUD\nDdc\n";
+    o.script = "lman\n^C\nREVCLOUD\nDdc\n";
     HostRun r = RunHost(o);
     ASSERT_TRUE(r.ok()) << r.Describe();
-    EXPECT_EQ(Count(r.transcript, kNotAvailable), 3) << r.Describe();
-    EXPECT_NE(r.transcript.find("\nlman: "), std::string::npos);
+    EXPECT_EQ(Count(r.transcript, kNotAvailable), 2) << r.Describe();
+    EXPECT_EQ(Count(r.transcript, kLmanOptions), 1) << r.Describe();
     EXPECT_NE(r.transcript.find("\nrevcloud: "), std::string::npos);
     EXPECT_NE(r.transcript.find("\nddc: "), std::string::npos);
 }
@@ -64,11 +66,10 @@ TEST(Console, RefusedFirstRegistrationRegistersNothing) {
 TEST(Console, RefusedLaterRegistrationKeepsTheRowsBefore) {
     HostOptions o;
     o.args = {"--test-refuse-defun", "3"};   // "C:laymch" is refused: lman and -lman stay
-    o.script = "-lman\nlaymch\n";
+    o.script = "-lman\n^C\nlaymch\n";
     HostRun r = RunHost(o);
     EXPECT_NE(r.exit_code, 0);
-    EXPECT_EQ(Count(r.transcript, kNotAvailable), 1) << r.Describe();
-    EXPECT_NE(r.transcript.find("\n-lman: "), std::string::npos);
+    EXPECT_EQ(Count(r.transcript, kLmanOptions), 1) << r.Describe();
 }
 
 TEST(Console, BrokenLinkPrintsTheCodeAndEndsThePlugin) {

@@ -255,7 +255,7 @@ TEST(SimulatedDialog, SavesTheDialogsPixelsAsPng) {
 }
 
 TEST(SimulatedDialog, MessageBoxesAndChoosersAskTheConsole) {
-    ScriptConsole console({"maybe", "no", "12,34,56", "", "/tmp/a"});
+    ScriptConsole console({"maybe", "no", "12,34,56", "", "/tmp/a", "", "/tmp/b"});
     EXPECT_EQ(ui::ShowMessageBox(nullptr, "text", "title", ui::kMbOk), ui::kIdOk);
     EXPECT_EQ(ui::ShowMessageBox(nullptr, "sure?", "", ui::kMbYesNo), ui::kIdNo);
     ui::Colour c = 0;
@@ -268,6 +268,13 @@ TEST(SimulatedDialog, MessageBoxesAndChoosersAskTheConsole) {
     options.defaultExtension = "lay";
     EXPECT_TRUE(ui::ShowOpenFileDialog(nullptr, options, &path));
     EXPECT_EQ(path, "/tmp/a.lay");
+    // an offered name: Enter takes it; the save dialog asks the same way
+    options.defaultFileName = "/tmp/offered.lay";
+    EXPECT_TRUE(ui::ShowSaveFileDialog(nullptr, options, &path));
+    EXPECT_EQ(path, "/tmp/offered.lay");
+    EXPECT_TRUE(ui::ShowSaveFileDialog(nullptr, options, &path));
+    EXPECT_EQ(path, "/tmp/b.lay");
+    EXPECT_TRUE(Has(console.output, "File to save (Layer states (*.lay)) </tmp/offered.lay>: ")) << console.output;
     EXPECT_TRUE(Has(console.output, "[title] text")) << console.output;
     EXPECT_TRUE(Has(console.output, "Colour (red,green,blue) <255,0,0>: ")) << console.output;
 }

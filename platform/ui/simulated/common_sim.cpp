@@ -41,19 +41,35 @@ int ShowMessageBox(WindowHandle, const std::string &text, const std::string &cap
     }
 }
 
-bool ShowOpenFileDialog(WindowHandle, const OpenFileOptions &options, std::string *path) {
+namespace {
+
+// The file dialogs as a question on the console: the path typed (Enter: the
+// offered name, or cancel when none is offered).
+bool AskFilePath(const char *what, const OpenFileOptions &options, std::string *path) {
     sim::Console &console = sim::CurrentConsole();
     std::string line;
-    std::string prompt = "\nFile to open";
+    std::string prompt = std::string("\n") + what;
     if (!options.filter.empty()) prompt += " (" + options.filter.substr(0, options.filter.find('|')) + ")";
+    if (!options.defaultFileName.empty()) prompt += " <" + options.defaultFileName + ">";
     if (!console.ReadLine(prompt + ": ", &line)) return false;
     std::size_t a = line.find_first_not_of(" \t"), b = line.find_last_not_of(" \t");
-    if (a == std::string::npos) return false;
-    std::string chosen = line.substr(a, b - a + 1);
-    if (chosen.find('.') == std::string::npos && !options.defaultExtension.empty())
-        chosen += "." + options.defaultExtension;
+    if (a == std::string::npos && options.defaultFileName.empty()) return false;
+    std::string chosen = a == std::string::npos ? options.defaultFileName : line.substr(a, b - a + 1);
+    std::size_t slash = chosen.find_last_of("/\\");
+    std::size_t dot = chosen.find('.', slash == std::string::npos ? 0 : slash + 1);
+    if (dot == std::string::npos && !options.defaultExtension.empty()) chosen += "." + options.defaultExtension;
     *path = chosen;
     return true;
+}
+
+}  // namespace
+
+bool ShowOpenFileDialog(WindowHandle, const OpenFileOptions &options, std::string *path) {
+    return AskFilePath("File to open", options, path);
+}
+
+bool ShowSaveFileDialog(WindowHandle, const OpenFileOptions &options, std::string *path) {
+    return AskFilePath("File to save", options, path);
 }
 
 bool ShowColourDialog(WindowHandle, Colour initial, Colour *chosen) {

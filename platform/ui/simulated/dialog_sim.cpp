@@ -479,5 +479,10 @@ WindowHandle DialogItem(WindowHandle dialog, int id) {
     return nullptr;
 }
 
+WindowHandle AddControl(WindowHandle dialog, const ControlTemplate &control) {
+    sim::SimWindow *d = sim::FromHandle(dialog);
+    return d ? sim::HandleOf(sim::AddControlWindow(d, control)) : nullptr;
+}
+
 }  // namespace backend
 }  // namespace ui

@@ -86,6 +86,38 @@ Rect SurfaceRect(const SimWindow *window) {
     return window->rect;
 }
 
+namespace {
+
+std::unique_ptr<SimWindow> MakeControlWindow(SimWindow *dialog, const ControlTemplate &c) {
+    auto child = std::make_unique<SimWindow>();
+    child->parent = dialog;
+    child->id = c.id;
+    child->className = c.className;
+    child->style = c.style;
+    child->kind = ClassifyControl(c.className, c.style);
+    child->text = c.text;
+    child->enabled = (c.style & kWsDisabled) == 0;
+    child->visible = (c.style & kWsVisible) != 0;
+    int x = DialogUnitsToPixelsX(c.x), y = DialogUnitsToPixelsY(c.y);
+    child->rect = {x, y, x + DialogUnitsToPixelsX(c.width), y + DialogUnitsToPixelsY(c.height)};
+    if (child->kind == ControlKind::kListBox || child->kind == ControlKind::kComboBox ||
+        child->kind == ControlKind::kDropList || child->kind == ControlKind::kLabel ||
+        child->kind == ControlKind::kFrame || child->kind == ControlKind::kGroupBox ||
+        child->kind == ControlKind::kPicture)
+        child->needsPaint = false;
+    return child;
+}
+
+}  // namespace
+
+SimWindow *AddControlWindow(SimWindow *dialog, const ControlTemplate &control) {
+    dialog->children.push_back(MakeControlWindow(dialog, control));
+    SimWindow *added = dialog->children.back().get();
+    RegisterTree(added);
+    dialog->needsPaint = true;
+    return added;
+}
+
 std::unique_ptr<SimWindow> CreateDialogWindow(const DialogTemplate &tpl, Dialog *dialog) {
     auto win = std::make_unique<SimWindow>();
     win->dialog = dialog;
@@ -96,25 +128,7 @@ std::unique_ptr<SimWindow> CreateDialogWindow(const DialogTemplate &tpl, Dialog 
     win->text = tpl.caption;
     win->rect = {0, 0, DialogUnitsToPixelsX(tpl.width), DialogUnitsToPixelsY(tpl.height)};
     win->surface.Resize(win->rect.Width(), win->rect.Height(), SystemColour(kSysColourButtonFace));
-    for (const ControlTemplate &c : tpl.controls) {
-        auto child = std::make_unique<SimWindow>();
-        child->parent = win.get();
-        child->id = c.id;
-        child->className = c.className;
-        child->style = c.style;
-        child->kind = ClassifyControl(c.className, c.style);
-        child->text = c.text;
-        child->enabled = (c.style & kWsDisabled) == 0;
-        child->visible = (c.style & kWsVisible) != 0;
-        int x = DialogUnitsToPixelsX(c.x), y = DialogUnitsToPixelsY(c.y);
-        child->rect = {x, y, x + DialogUnitsToPixelsX(c.width), y + DialogUnitsToPixelsY(c.height)};
-        if (child->kind == ControlKind::kListBox || child->kind == ControlKind::kComboBox ||
-            child->kind == ControlKind::kDropList || child->kind == ControlKind::kLabel ||
-            child->kind == ControlKind::kFrame || child->kind == ControlKind::kGroupBox ||
-            child->kind == ControlKind::kPicture)
-            child->needsPaint = false;
-        win->children.push_back(std::move(child));
-    }
+    for (const ControlTemplate &c : tpl.controls) win->children.push_back(MakeControlWindow(win.get(), c));
     RegisterTree(win.get());
     return win;
 }

@@ -52,6 +52,8 @@ WindowHandle HandleOf(SimWindow *window);
 
 // Builds a dialog window and its controls from a template; registers them.
 std::unique_ptr<SimWindow> CreateDialogWindow(const DialogTemplate &tpl, Dialog *dialog);
+// Adds a control to a dialog window and registers it.
+SimWindow *AddControlWindow(SimWindow *dialog, const ControlTemplate &control);
 // Unregisters a dialog window and its controls (the object itself is freed
 // by its owner).
 void ForgetWindow(SimWindow *window);

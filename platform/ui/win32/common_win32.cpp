@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/ui/common.h"
@@ -19,7 +20,10 @@ int ShowMessageBox(WindowHandle owner, const std::string &text, const std::strin
                        style);
 }
 
-bool ShowOpenFileDialog(WindowHandle owner, const OpenFileOptions &options, std::string *path) {
+namespace {
+
+// The common open or save dialog; `flags` are the dialog's OFN_ flags.
+bool RunFileDialog(WindowHandle owner, const OpenFileOptions &options, std::string *path, bool save) {
     // the filter's "|" separators become the NULs the dialog wants
     std::wstring filter = Widen(options.filter, kTextCodePage);
     for (wchar_t &c : filter)
@@ -28,7 +32,9 @@ bool ShowOpenFileDialog(WindowHandle owner, const OpenFileOptions &options, std:
     std::wstring title = Widen(options.title, kTextCodePage);
     std::wstring extension = Widen(options.defaultExtension, CP_ACP);
     std::wstring folder = Widen(options.initialFolder, CP_ACP);
+    std::wstring offered = Widen(options.defaultFileName, CP_ACP);
     std::vector<wchar_t> file(MAX_PATH * 4, L'\0');
+    if (offered.size() < file.size()) std::copy(offered.begin(), offered.end(), file.begin());
     OPENFILENAMEW ofn = {};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = AsWindow(owner);
@@ -38,11 +44,22 @@ bool ShowOpenFileDialog(WindowHandle owner, const OpenFileOptions &options, std:
     ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
     ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
     ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameW(&ofn)) return false;
+    ofn.Flags = save ? (OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY)
+                     : (OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY);
+    if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return false;
     // paths are used with the C library, which reads them in the ANSI code page
     *path = win32::Narrow(file.data(), CP_ACP);
     return true;
+}
+
+}  // namespace
+
+bool ShowOpenFileDialog(WindowHandle owner, const OpenFileOptions &options, std::string *path) {
+    return RunFileDialog(owner, options, path, false);
+}
+
+bool ShowSaveFileDialog(WindowHandle owner, const OpenFileOptions &options, std::string *path) {
+    return RunFileDialog(owner, options, path, true);
 }
 
 bool ShowColourDialog(WindowHandle owner, Colour initial, Colour *chosen) {

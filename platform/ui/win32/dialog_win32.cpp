@@ -175,5 +175,21 @@ WindowHandle DialogItem(WindowHandle dialog, int id) {
     return d ? GetDlgItem(d, id) : nullptr;
 }
 
+WindowHandle AddControl(WindowHandle dialog, const ControlTemplate &control) {
+    HWND d = win32::AsWindow(dialog);
+    if (!d) return nullptr;
+    RECT r = {control.x, control.y, control.x + control.width, control.y + control.height};
+    MapDialogRect(d, &r);
+    HWND child = CreateWindowExW(control.exStyle, win32::Widen(control.className, CP_ACP).c_str(),
+                                 win32::Widen(control.text, win32::kTextCodePage).c_str(),
+                                 control.style | WS_CHILD, r.left, r.top, r.right - r.left, r.bottom - r.top, d,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
+                                 reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(d, GWLP_HINSTANCE)), nullptr);
+    if (!child) return nullptr;
+    // the dialog's own font, as the template's controls have it
+    SendMessageW(child, WM_SETFONT, SendMessageW(d, WM_GETFONT, 0, 0), TRUE);
+    return child;
+}
+
 }  // namespace backend
 }  // namespace ui

@@ -1,0 +1,245 @@
+// -lman and lman on the command line through the console host: saving,
+// listing, restoring, deleting, renaming and exporting layer states, and the
+// records they leave on the layers of the saved drawing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "layerstates/layer_state_test_support.h"
+
+using namespace layer_state_test;
+
+namespace {
+
+// WALLS red, DOORS green and frozen, GRID off and locked; WALLS current.
+std::string Office() {
+    return Drawing()
+        .Layer("WALLS", 1)
+        .Layer("DOORS", 3, 1)
+        .Layer("GRID", -8, 4)
+        .Current("WALLS")
+        .Line("A1", "WALLS", 0, 0, 10, 0)
+        .Dxf();
+}
+
+}  // namespace
+
+TEST(Lman, SaveWritesOneRecordPerLayerAndNamesTheCurrentState) {
+    Result run = RunScript(Office(),
+                           "-lman\n?\n\n"
+                           "-lman\nsave\n  plan \n"
+                           "-lman\n^C\n"
+                           "-lman\nSAVE\nplan\n"  // the current state: saved again without asking
+                           "-lman\nsave\n   \n");
+    ASSERT_RAN(run);
+    const std::string &t = run.transcript();
+    EXPECT_TRUE(Has(t, NoCurrentState() + OptionPrompt())) << t;
+    EXPECT_TRUE(Has(t, NoneFound())) << t;
+    EXPECT_EQ(Count(t, Saved("PLAN")), 2) << t;
+    EXPECT_TRUE(Has(t, CurrentState("PLAN") + OptionPrompt())) << t;
+    EXPECT_FALSE(Has(t, OverwritePrompt())) << t;
+    EXPECT_TRUE(Has(t, InvalidName())) << t;
+
+    // one record on each layer, saved twice: replaced, not repeated
+    std::vector<Record> walls = Records(run, "WALLS");
+    ASSERT_EQ(walls.size(), 1u);
+    ASSERT_GE(walls[0].size(), 8u);
+    EXPECT_EQ(walls[0][0], "1000 {PLAN");
+    EXPECT_EQ(walls[0][1], "1070 0");
+    EXPECT_EQ(walls[0][2], "1070 1");
+    EXPECT_EQ(walls[0][3], "1000 CONTINUOUS");
+    EXPECT_EQ(walls[0][4], "1070 1");  // the current layer's marker
+    EXPECT_EQ(walls[0].back(), "1000 PLAN}");
+    std::vector<Record> grid = Records(run, "GRID");
+    ASSERT_EQ(grid.size(), 1u);
+    EXPECT_EQ(grid[0][1], "1070 4");
+    EXPECT_EQ(grid[0][2], "1070 -8");
+    EXPECT_EQ(grid[0].size(), walls[0].size() - 1);  // no marker
+    EXPECT_EQ(Records(run, "DOORS").size(), 1u);
+    EXPECT_EQ(Records(run, "0").size(), 1u);
+    // lineweight, plot flag and plot style under extended-data codes only
+    for (const std::string &field : walls[0]) {
+        int code = std::atoi(field.c_str());
+        EXPECT_TRUE(code >= 1000 && code <= 1071) << field;
+    }
+    EXPECT_TRUE(layer_test::VariablesAreOne(RunScript(Office(), "cmdecho\n1\nexpert\n1\n-lman\nsave\nx\n" +
+                                                         layer_test::ShowVariables())
+                                    .transcript()));
+}
+
+TEST(Lman, ListingUpperCasesThePatternAndComparesExactly) {
+    // a state saved as PLAN is listed for "plan"
+    Result saved = RunScript(Office(), "-lman\nsave\nplan\n-lman\n?\nplan\n-lman\n?\nnone\n");
+    ASSERT_RAN(saved);
+    EXPECT_TRUE(Has(saved.transcript(), Big5("\n輸入圖層狀態以列表顯示 <*>:") + "plan" + "PLAN\n")) << saved.transcript();
+    EXPECT_EQ(Count(saved.transcript(), NoneFound()), 1) << saved.transcript();
+
+    // a state named Plan (from a file) is not: the comparison keeps case
+    std::string lay = TempPath("lman_list.lay");
+    WriteFile(lay, "\"0\"\n(1000 . \"{Plan\")\n(1070 . 0)\n(1070 . 7)\n(1000 . \"CONTINUOUS\")\n"
+                   "(1000 . \"Plan}\")\n");
+    Result imported = RunScript(Office(), "-lman\nimport\n" + lay + "\n-lman\n?\nplan\n-lman\n?\n*\n");
+    ASSERT_RAN(imported);
+    const std::string &t = imported.transcript();
+    EXPECT_TRUE(Has(t, Big5("輸入圖層狀態自 ") + lay)) << t;
+    EXPECT_EQ(Count(t, NoneFound()), 1) << t;
+    EXPECT_TRUE(Has(t, "*Plan\n")) << t;
+    EXPECT_FALSE(Has(t, "PLAN\n")) << t;
+}
+
+TEST(Lman, SavingOverAnotherStateAsksFirst) {
+    // PLAN, then a new layer: PLAN is no longer current, so saving over it asks
+    std::string base = "-lman\nsave\nplan\n-layer\nnew\nEXTRA\n\n";
+    struct Case {
+        const char *answer;
+        int saved;
+    } cases[] = {{"", 2}, {"Y", 2}, {"n", 1}, {"^C", 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        Result run = RunScript(Office(), base + "-lman\nsave\nPLAN\n" + c.answer + "\n");
+        ASSERT_RAN(run);
+        EXPECT_EQ(Count(run.transcript(), OverwritePrompt()), 1) << run.transcript();
+        EXPECT_EQ(Count(run.transcript(), Saved("PLAN")), c.saved) << run.transcript();
+        EXPECT_EQ(Records(run, "EXTRA").size(), c.saved == 2 ? 1u : 0u);
+    }
+}
+
+TEST(Lman, RestoreAppliesTheRecordsAndMakesTheStateCurrent) {
+    Result run = RunScript(Office(),
+                           "-lman\nsave\nplan\n"
+                           // change everything: WALLS blue and off, DOORS thawed, GRID on
+                           // and unlocked, DASHED on DOORS, another current layer
+                           "-layer\ncolor\n5\nWALLS\noff\nWALLS\ny\nthaw\nDOORS\non\nGRID\nunlock\nGRID\n"
+                           "ltype\nDASHED\nDOORS\nnew\nLATER\nset\nDOORS\n\n"
+                           "-lman\nrestore\nPlan\n"
+                           "-lman\n^C\n"
+                           "-lman\nrestore\nnothing\n");
+    ASSERT_RAN(run);
+    const std::string &t = run.transcript();
+    EXPECT_TRUE(Has(t, Restored("PLAN"))) << t;
+    EXPECT_TRUE(Has(t, Big5("\n未找到圖層狀態: ") + "nothing")) << t;
+    EXPECT_EQ(torvel::GroupInt(run.Layer("WALLS")->groups, 62), 1);
+    EXPECT_TRUE(run.Frozen("DOORS"));
+    EXPECT_EQ(torvel::UpperAscii(torvel::GroupString(run.Layer("DOORS")->groups, 6)), "CONTINUOUS");
+    EXPECT_TRUE(run.Off("GRID"));
+    EXPECT_TRUE(run.Locked("GRID"));
+    EXPECT_EQ(run.Header("$CLAYER"), "WALLS");
+    EXPECT_TRUE(run.LayerExists("LATER"));  // layers the state does not know keep theirs
+    // a new layer changed the list of layers: PLAN is named current again
+    // only because the restore made it so
+    EXPECT_EQ(Count(t, CurrentState("PLAN") + OptionPrompt()), 2) << t;
+}
+
+TEST(Lman, DeleteAndRenameActOnEveryLayer) {
+    Result run = RunScript(Office(),
+                           "-lman\nsave\nplan\n-lman\nsave\nother\n"
+                           "-lman\nrename\nPLAN\nother\n"   // taken
+                           "-lman\nrename\nplan\n final \n"
+                           "-lman\ndelete\nother\n"
+                           "-lman\n?\n\n");
+    ASSERT_RAN(run);
+    const std::string &t = run.transcript();
+    EXPECT_TRUE(Has(t, Big5("\n圖層狀態 OTHER 已經存在。"))) << t;
+    EXPECT_TRUE(Has(t, Big5("\n圖層狀態: PLAN 已重命名為 FINAL。"))) << t;
+    EXPECT_TRUE(Has(t, Big5("\n圖層狀態: OTHER 已刪除。"))) << t;
+    for (const char *layer : {"0", "WALLS", "DOORS", "GRID"}) {
+        std::vector<Record> records = Records(run, layer);
+        ASSERT_EQ(records.size(), 1u) << layer;
+        EXPECT_EQ(records[0].front(), "1000 {FINAL");
+        EXPECT_EQ(records[0].back(), "1000 FINAL}");
+    }
+    EXPECT_TRUE(Has(t, "FINAL\n")) << t;
+}
+
+TEST(Lman, ExportedStatesImportIntoAnotherDrawing) {
+    std::string lay = TempPath("lman_roundtrip.lay");
+    std::remove(lay.c_str());
+    Result first = RunScript(Office(), "-lman\nsave\nplan\n-layer\nthaw\nDOORS\n\n-lman\nsave\nopen\n"
+                                       "-lman\nexport\n" + lay + "\n");
+    ASSERT_RAN(first);
+    EXPECT_TRUE(Has(first.transcript(), Big5("\n圖層狀態已輸出到 ") + lay)) << first.transcript();
+    std::string text = ReadFile(lay);
+    EXPECT_TRUE(Has(text, "\"WALLS\"\n(1000 . \"{PLAN\")\n(1070 . 0)\n(1070 . 1)\n")) << text;
+
+    // the other drawing has walls in lower case and no DOORS or GRID
+    std::string other = Drawing().Layer("walls", 2).Dxf();
+    Result second = RunScript(other, "-lman\nimport\n" + lay + "\n-lman\nrestore\nplan\n");
+    ASSERT_RAN(second);
+    for (const char *layer : {"WALLS", "DOORS", "GRID"}) {
+        EXPECT_EQ(RecordsWithoutHandles(second, layer), RecordsWithoutHandles(first, layer)) << layer;
+        EXPECT_EQ(Records(second, layer).size(), 2u) << layer;
+    }
+    EXPECT_EQ(torvel::GroupString(second.Layer("WALLS")->groups, 2), "walls");  // used, not made again
+    EXPECT_EQ(torvel::GroupInt(second.Layer("WALLS")->groups, 62), 1);
+    EXPECT_TRUE(second.Frozen("DOORS"));
+    EXPECT_TRUE(second.Off("GRID"));
+}
+
+TEST(Lman, TheDialogFormRunsTheCommandLineInScriptsAndWithoutDialogs) {
+    // a script is running: no dialog, no message box
+    Result scripted = RunScript(Office(), "lman\nsave\nplan\n");
+    ASSERT_RAN(scripted);
+    EXPECT_TRUE(Has(scripted.transcript(), Saved("PLAN"))) << scripted.transcript();
+    EXPECT_FALSE(Has(scripted.transcript(), "Dialog 2001")) << scripted.transcript();
+    EXPECT_FALSE(Has(scripted.transcript(), "ok!")) << scripted.transcript();
+
+    // typed at the console with CMDDIA 0
+    tollex_test::HostOptions options;
+    options.drawing_dxf = Office();
+    options.use_script = false;
+    options.stdin_text = "cmddia\n0\nlman\nsave\nplan\n";
+    options.save_output = false;
+    tollex_test::HostRun typed = tollex_test::RunHost(options);
+    ASSERT_TRUE(typed.ok()) << typed.Describe();
+    EXPECT_TRUE(Has(typed.transcript, Saved("PLAN"))) << typed.transcript;
+    EXPECT_FALSE(Has(typed.transcript, "Dialog 2001")) << typed.transcript;
+}
+
+TEST(Lman, RecordsSurviveSavingAndOpenCleanInEzdxf) {
+    std::string python;
+    for (const char *candidate : {"python3", "/usr/bin/python3"}) {
+        std::string probe = std::string(candidate) + " -c 'import ezdxf' >/dev/null 2>&1";
+        if (python.empty() && std::system(probe.c_str()) == 0) python = candidate;
+    }
+    if (python.empty()) GTEST_SKIP() << "ezdxf is not installed";
+    Result run = RunScript(Office(), "-lman\nsave\nplan\n");
+    ASSERT_RAN(run);
+    std::string script = TempPath("lman_ezdxf.py");
+    WriteFile(script,
+              "import sys, ezdxf\n"
+              "from ezdxf import recover\n"
+              "doc, auditor = recover.readfile(sys.argv[1])\n"
+              "if auditor.has_errors: sys.exit('audit: %s' % [str(e.message) for e in auditor.errors])\n"
+              "xd = doc.layers.get('WALLS').get_xdata('KVR')\n"
+              "vals = [v for c, v in xd]\n"
+              "assert vals[0] == '{PLAN' and vals[-1] == 'PLAN}', vals\n"
+              "assert all(c in (1000, 1070, 1005) for c, v in xd), xd\n");
+    std::string command = python + " " + script + " " + run.host.output_dxf + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST(Lman, XrefLinetypesGetALocalCopyUnderTheNameRecordsKeep) {
+    // WALLS is drawn with XR|DASH2, a linetype of an external reference;
+    // XR|DOT has a local DOT already
+    std::string dxf =
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n"
+        "0\nLTYPE\n2\nCONTINUOUS\n70\n0\n3\nSolid\n72\n65\n73\n0\n40\n0\n"
+        "0\nLTYPE\n2\nXR|DASH2\n70\n48\n3\nDash\n72\n65\n73\n2\n40\n15\n49\n10\n74\n0\n49\n-5\n74\n0\n"
+        "0\nLTYPE\n2\nXR|DOT\n70\n48\n3\nDot\n72\n65\n73\n2\n40\n5\n49\n0\n74\n0\n49\n-5\n74\n0\n"
+        "0\nLTYPE\n2\nDOT\n70\n0\n3\nLocal dot\n72\n65\n73\n2\n40\n4\n49\n0\n74\n0\n49\n-4\n74\n0\n"
+        "0\nENDTAB\n0\nTABLE\n2\nLAYER\n"
+        "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+        "0\nLAYER\n2\nWALLS\n70\n0\n62\n1\n6\nXR|DASH2\n"
+        "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+    Result run = RunScript(dxf, "-lman\nsave\nplan\n-lman\n^C\n");
+    ASSERT_RAN(run);
+    torvel::ObjectId copy = run.db->FindRecord("LTYPE", "DASH2");
+    ASSERT_NE(copy, 0u);
+    EXPECT_EQ(torvel::GroupInt(run.db->Get(copy)->groups, 70) & 48, 0);
+    EXPECT_EQ(torvel::GroupString(run.db->Get(copy)->groups, 3), "Dash");
+    EXPECT_EQ(torvel::GroupString(run.db->Get(run.db->FindRecord("LTYPE", "DOT"))->groups, 3), "Local dot");
+    std::vector<Record> walls = Records(run, "WALLS");
+    ASSERT_EQ(walls.size(), 1u);
+    EXPECT_EQ(walls[0][3], "1000 DASH2");
+}
