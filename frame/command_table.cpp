@@ -5,6 +5,7 @@
 #include "frame/placeholder.h"
 #include "layers/layer_commands.h"
 #include "select/select_commands.h"
+#include "xdata/xdata_commands.h"
 
 // Each family declares its handlers in its own header; a row names its
 // handler here.
@@ -39,8 +40,8 @@ const CommandRow CommandTable[CommandCount] = {
     {"C:excp", ExcpCommand},                // 27
     {"C:exwp", ExwpCommand},                // 28
     {"C:revcloud", CommandNotAvailable},    // 29
-    {"C:xdata", CommandNotAvailable},       // 30
-    {"C:xdlist", CommandNotAvailable},      // 31
+    {"C:xdata", XdataCommand},              // 30
+    {"C:xdlist", XdlistCommand},            // 31
     {"C:find", CommandNotAvailable},        // 32
     {"C:Gallery", CommandNotAvailable},     // 33
     {"C:test", CommandNotAvailable},        // 34
