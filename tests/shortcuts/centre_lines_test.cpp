@@ -114,16 +114,16 @@ TEST(Ddc, LabelsTheChamferOnALeaderWithAShelfAsLongAsTheLabel) {
 }
 
 TEST(Ddc, CancelAtAnyPromptOrAPickOffALineDrawsNothing) {
-    for (const char *answer : {"^C\n"}) {
-        Result run;
-        ChamferRun(0, 0, 2, 2, answer, &run);
-        ASSERT_RAN(run);
-        EXPECT_TRUE(run.LinesOn("DIM").empty());
-        EXPECT_TRUE(run.Objects("TEXT").empty());
-    }
+    Result run;
+    ChamferRun(0, 0, 2, 2, "^C\n", &run);  // at the size
+    ASSERT_RAN(run);
+    EXPECT_TRUE(run.LinesOn("DIM").empty());
+    EXPECT_TRUE(run.Objects("TEXT").empty());
+
     Drawing d = Drawing().Line("100", "0", 0, 0, 2, 2).Circle("101", "0", 50, 50, 5);
+    // cancel at the pick or the leader's end, a circle picked, a missed pick
     for (const char *script : {"ddc\n^C\n", "ddc\n1,1\n^C\n", "ddc\n55,50\n", "ddc\n30,30\n"}) {
-        Result run = RunScript(d.Dxf(), script);
+        run = RunScript(d.Dxf(), script);
         ASSERT_RAN(run) << script;
         EXPECT_TRUE(run.LinesOn("DIM").empty()) << script;
         EXPECT_TRUE(run.Objects("TEXT").empty()) << script;
