@@ -6,6 +6,8 @@
 #include "layers/layer_commands.h"
 #include "layerstates/lman_command.h"
 #include "select/select_commands.h"
+#include "shortcuts/shortcut_commands.h"
+#include "xdata/xdata_commands.h"
 
 // Each family declares its handlers in its own header; a row names its
 // handler here.
@@ -40,23 +42,23 @@ const CommandRow CommandTable[CommandCount] = {
     {"C:excp", ExcpCommand},                // 27
     {"C:exwp", ExwpCommand},                // 28
     {"C:revcloud", CommandNotAvailable},    // 29
-    {"C:xdata", CommandNotAvailable},       // 30
-    {"C:xdlist", CommandNotAvailable},      // 31
+    {"C:xdata", XdataCommand},              // 30
+    {"C:xdlist", XdlistCommand},            // 31
     {"C:find", CommandNotAvailable},        // 32
     {"C:Gallery", CommandNotAvailable},     // 33
-    {"C:test", CommandNotAvailable},        // 34
-    {"C:chent", CommandNotAvailable},       // 35
-    {"C:chents", CommandNotAvailable},      // 36
-    {"C:vb", CommandNotAvailable},          // 37
-    {"C:bv", CommandNotAvailable},          // 38
-    {"C:closelayer", CommandNotAvailable},  // 39
-    {"C:ac", CommandNotAvailable},          // 40
-    {"C:init", CommandNotAvailable},        // 41
-    {"C:ccc", CommandNotAvailable},         // 42
-    {"C:cd", CommandNotAvailable},          // 43
-    {"C:onlayer", CommandNotAvailable},     // 44
-    {"C:dc", CommandNotAvailable},          // 45
-    {"C:ddc", CommandNotAvailable},         // 46
+    {"C:test", TestCommand},                // 34
+    {"C:chent", ChentCommand},              // 35
+    {"C:chents", ChentsCommand},            // 36
+    {"C:vb", VbCommand},                    // 37
+    {"C:bv", BvCommand},                    // 38
+    {"C:closelayer", CloselayerCommand},    // 39
+    {"C:ac", AcCommand},                    // 40
+    {"C:init", InitCommand},                // 41
+    {"C:ccc", CccCommand},                  // 42
+    {"C:cd", CdCommand},                    // 43
+    {"C:onlayer", OnlayerCommand},          // 44
+    {"C:dc", DcCommand},                    // 45
+    {"C:ddc", DdcCommand},                  // 46
 };
 
 sds_hinstance PluginResourceModule = nullptr;

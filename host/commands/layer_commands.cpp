@@ -16,6 +16,7 @@
 #include "api/host_internal.h"
 #include "commands/command_support.h"
 #include "commands/engine.h"
+#include "commands/linetype_library.h"
 #include "dxf/entity_schema.h"
 #include "geometry/geometry.h"
 
@@ -98,58 +99,34 @@ bool ParseColor(const std::string &text, bool byLayerBlock, int *out) {
     return false;
 }
 
-// A few standard linetypes that the layer command loads when a drawing lacks
-// them (dash lengths in millimetres; inches for imperial drawings).
-struct StandardLinetype {
-    const char *name;
-    const char *description;
-    std::vector<double> dashes;
-};
-
-const std::vector<StandardLinetype> &StandardLinetypes() {
-    static const std::vector<StandardLinetype> table = {
-        {"CENTER", "Center ____ _ ____ _ ____ _ ____ _ ____ _ ____", {31.75, -6.35, 6.35, -6.35}},
-        {"HIDDEN", "Hidden __ __ __ __ __ __ __ __ __ __ __ __ __ __", {6.35, -3.175}},
-        {"DASHED", "Dashed __ __ __ __ __ __ __ __ __ __ __ __ __ _", {12.7, -6.35}},
-        {"PHANTOM", "Phantom ______  __  __  ______  __  __  ______", {31.75, -6.35, 6.35, -6.35, 6.35, -6.35}},
-        {"DASHDOT", "Dash dot __ . __ . __ . __ . __ . __ . __ . __", {12.7, -6.35, 0, -6.35}},
-        {"DOT", "Dot . . . . . . . . . . . . . . . . . . . . . .", {0, -6.35}},
-        {"BORDER", "Border __ __ . __ __ . __ __ . __ __ . __ __ .", {12.7, -6.35, 12.7, -6.35, 0, -6.35}},
-        {"DIVIDE", "Divide ____ . . ____ . . ____ . . ____ . . ____", {12.7, -6.35, 0, -6.35, 0, -6.35}},
-    };
-    return table;
-}
-
-// The linetype record named `name`, loading a standard one when missing; 0
-// when there is none.
+// The linetype record named `name`, loading it from the host's linetype
+// library when the drawing lacks it; 0 when there is none.
 ObjectId FindOrLoadLinetype(const std::string &name, CommandRun &run) {
     Host &h = Host::Get();
     Database &db = h.Db();
     if (ObjectId id = db.FindRecord("LTYPE", name)) return id;
+    const LibraryLinetype *s = FindLibraryLinetype(name);
+    if (!s) return 0;
     Group measurement;
     h.GetVar("MEASUREMENT", &measurement);
     double unit = measurement.integer == 0 ? 1.0 / 25.4 : 1.0;
-    for (const StandardLinetype &s : StandardLinetypes()) {
-        if (!EqualNoCase(s.name, name)) continue;
-        GroupList g;
-        g.push_back(Group::Str(2, s.name));
-        g.push_back(Group::Int(70, 0));
-        g.push_back(Group::Str(3, s.description));
-        g.push_back(Group::Int(72, 65));
-        g.push_back(Group::Int(73, int64_t(s.dashes.size())));
-        double total = 0;
-        for (double d : s.dashes) total += (d < 0 ? -d : d) * unit;
-        g.push_back(Group::Real(40, total));
-        for (double d : s.dashes) {
-            g.push_back(Group::Real(49, d * unit));
-            g.push_back(Group::Int(74, 0));
-        }
-        CompleteRecordGroups("LTYPE", g, &db);
-        ObjectId id = db.AddRecord("LTYPE", std::move(g));
-        run.Print(std::string("\nLinetype ") + s.name + " loaded.");
-        return id;
+    GroupList g;
+    g.push_back(Group::Str(2, s->name));
+    g.push_back(Group::Int(70, 0));
+    g.push_back(Group::Str(3, s->description));
+    g.push_back(Group::Int(72, 65));
+    g.push_back(Group::Int(73, int64_t(s->dashes.size())));
+    double total = 0;
+    for (double d : s->dashes) total += (d < 0 ? -d : d) * unit;
+    g.push_back(Group::Real(40, total));
+    for (double d : s->dashes) {
+        g.push_back(Group::Real(49, d * unit));
+        g.push_back(Group::Int(74, 0));
     }
-    return 0;
+    CompleteRecordGroups("LTYPE", g, &db);
+    ObjectId id = db.AddRecord("LTYPE", std::move(g));
+    run.Print("\nLinetype " + s->name + " loaded.");
+    return id;
 }
 
 // Asks for a name list and gives the layers it names; Enter gives none.

@@ -19,6 +19,8 @@ namespace {
 const std::string kNotAvailable = "\xA6\xB9\xAA\xA9\xA5\xBB\xA9|\xA5\xBC\xB4\xA3\xA8\xD1\xA6\xB9\xA9R\xA5O";
 // the option prompt of -lman (row 1, which lman runs from a script), Big5
 const std::string kLmanOptions = "\n\xBF\xE9\xA4J\xB9\xCF\xBCh\xAA\xAC\xBA" "A\xBF\xEF\xB6\xB5 [?/";
+// ddc's first prompt "\n请选择倒角线:" (GBK): the command of row 46 ran.
+const std::string kDdcPrompt = "\n\xC7\xEB\xD1\xA1\xD4\xF1\xB5\xB9\xBD\xC7\xCF\xDF:";
 const std::string kLinkError = "\xA5X\xB2{\xBF\xF9\xBB~: \xA4\xA3\xAF\xE0\xB3s\xB1\xB5\xA8\xECtorvel - ";
 
 std::string HeaderValue(const torvel::Database &db, const std::string &var) {
@@ -35,10 +37,10 @@ TEST(Console, CommandsReachTheirRowsByName) {
     o.script = "lman\n^C\nREVCLOUD\nDdc\n";
     HostRun r = RunHost(o);
     ASSERT_TRUE(r.ok()) << r.Describe();
-    EXPECT_EQ(Count(r.transcript, kNotAvailable), 2) << r.Describe();
+    EXPECT_EQ(Count(r.transcript, kNotAvailable), 1) << r.Describe();
     EXPECT_EQ(Count(r.transcript, kLmanOptions), 1) << r.Describe();
     EXPECT_NE(r.transcript.find("\nrevcloud: "), std::string::npos);
-    EXPECT_NE(r.transcript.find("\nddc: "), std::string::npos);
+    EXPECT_EQ(Count(r.transcript, kDdcPrompt), 1) << r.Describe();
 }
 
 TEST(Console, OutOfRangeCodesAndOtherRequestsRunNothing) {
@@ -49,8 +51,8 @@ TEST(Console, OutOfRangeCodesAndOtherRequestsRunNothing) {
     o.script = "ddc\n";
     HostRun r = RunHost(o);
     ASSERT_TRUE(r.ok()) << r.Describe();
-    EXPECT_EQ(Count(r.transcript, kNotAvailable), 1) << r.Describe();
-    EXPECT_NE(r.transcript.find("\nddc: "), std::string::npos);
+    EXPECT_EQ(Count(r.transcript, kNotAvailable), 0) << r.Describe();
+    EXPECT_EQ(Count(r.transcript, kDdcPrompt), 1) << r.Describe();
 }
 
 TEST(Console, RefusedFirstRegistrationRegistersNothing) {
