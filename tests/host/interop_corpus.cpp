@@ -1,6 +1,6 @@
 // Real drawings saved by other programs (the shared interop corpus, read in
 // place): each one opens, saves and opens again with nothing lost, and the
-// saved file reads cleanly in an independent reader where one is installed.
+// saved files read cleanly in an independent reader where one is installed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -202,21 +202,6 @@ TEST_P(InteropCorpus, OpensSavesAndOpensAgainLosingNothing) {
         EXPECT_EQ(RawLoss(RawCounts(original), RawCounts(saved)), "");
     }
 
-    // an independent reader opens what was saved without errors; it is slow,
-    // so the bigger files only when asked (TOLLEX_INTEROP_FULL=1)
-    if (original.size() > 120000 && !std::getenv("TOLLEX_INTEROP_FULL")) return;
-    std::string file = tollex_test::JoinPath(tollex_test::MakeTempDir("corpus"), "saved.dxf");
-    ASSERT_TRUE(tollex_test::WriteFileBytes(file, saved));
-    bool available = false;
-    std::string audit = dxf_test::ExternalAudit(file, &available);
-    if (!available || audit.empty()) return;
-    // an audit complaint the original has too is not ours; a file the other
-    // reader needs to recover is only held to opening again here
-    std::string before = dxf_test::ExternalAudit(path, &available);
-    if (before.find("could not read") != std::string::npos) return;
-    std::istringstream lines(audit);
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_NE(before.find(line), std::string::npos) << "new audit error: " << line;
 }
 
 std::string Name(const ::testing::TestParamInfo<std::string> &info) {
@@ -229,3 +214,56 @@ std::string Name(const ::testing::TestParamInfo<std::string> &info) {
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(InteropCorpus);
 INSTANTIATE_TEST_SUITE_P(Files, InteropCorpus, ::testing::ValuesIn(CorpusFiles()), Name);
+
+// An independent reader opens every saved file without an audit error the
+// original does not have. One run of it for all files (it is slow to start);
+// the bigger files only when asked (TOLLEX_INTEROP_FULL=1).
+TEST(InteropCorpusOtherReader, ReadsWhatWasSaved) {
+    const std::vector<std::string> files = CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no interop corpus beside the checkout";
+    if (std::system("/usr/bin/python3 -c \"import ezdxf\" >/dev/null 2>&1") != 0 &&
+        std::system("python3 -c \"import ezdxf\" >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 with ezdxf is not installed";
+    const std::string dir = tollex_test::MakeTempDir("corpus");
+    std::string list;
+    for (const std::string &name : files) {
+        const std::string path = tollex_test::JoinPath(CorpusDir(), name);
+        if (kRefused.count(name)) continue;
+        std::error_code ec;
+        if (fs::file_size(path, ec) > 120000 && !std::getenv("TOLLEX_INTEROP_FULL")) continue;
+        std::string error;
+        auto db = LoadDxfFile(path, &error);
+        ASSERT_TRUE(db) << name << ": " << error;
+        const std::string saved = tollex_test::JoinPath(dir, name);
+        ASSERT_TRUE(SaveDxfFile(*db, saved, &error)) << error;
+        list += path + "\t" + saved + "\n";
+    }
+    ASSERT_TRUE(tollex_test::WriteFileBytes(tollex_test::JoinPath(dir, "list.txt"), list));
+    // for each pair: a file the other reader must recover is only held to
+    // opening in torvel; otherwise the saved file must read, with no audit
+    // error the original lacks
+    const std::string script =
+        "import sys, ezdxf\n"
+        "def audit(p):\n"
+        "    try:\n"
+        "        d = ezdxf.readfile(p)\n"
+        "        return set(str(e.message) for e in d.audit().errors), ''\n"
+        "    except Exception as e:\n"
+        "        return None, repr(e)\n"
+        "out = open(sys.argv[2], 'w')\n"
+        "for line in open(sys.argv[1]):\n"
+        "    orig, saved = line.rstrip('\\n').split('\\t')\n"
+        "    before, _ = audit(orig)\n"
+        "    if before is None: continue\n"
+        "    after, why = audit(saved)\n"
+        "    if after is None: out.write(saved + ': cannot read: ' + why + '\\n'); continue\n"
+        "    for e in sorted(after - before): out.write(saved + ': ' + e + '\\n')\n"
+        "out.write('done\\n')\n";
+    const std::string scriptPath = tollex_test::JoinPath(dir, "check.py");
+    ASSERT_TRUE(tollex_test::WriteFileBytes(scriptPath, script));
+    const std::string report = tollex_test::JoinPath(dir, "report.txt");
+    std::string cmd = "python3 \"" + scriptPath + "\" \"" + tollex_test::JoinPath(dir, "list.txt") + "\" \"" + report + "\"";
+    if (std::system("/usr/bin/python3 -c \"import ezdxf\" >/dev/null 2>&1") == 0) cmd = "/usr/bin/" + cmd;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_EQ(tollex_test::ReadFileBytes(report), "done\n");
+}
