@@ -257,7 +257,7 @@ void InsertCommand(CommandRun &run) {
             std::string error;
             std::unique_ptr<Database> src = LoadDxfFile(path, &error);
             if (!src) {
-                run.Print("\nCannot read " + error);
+                run.Print("\nCannot read " + path + ": " + error);
                 run.failed = true;
                 return;
             }

@@ -146,7 +146,9 @@ int main(int argc, char **argv) {
     if (opt.drawing.empty()) {
         db = LoadSampleDrawing(&error);
     } else {
-        db = LoadDxfFile(opt.drawing, &error);
+        std::vector<std::string> warnings;
+        db = LoadDxfFile(opt.drawing, &error, &warnings);
+        for (const std::string &w : warnings) std::fprintf(stderr, "torvel: %s: %s\n", opt.drawing.c_str(), w.c_str());
         h.drawingPath = opt.drawing;
     }
     if (!db) {

@@ -47,17 +47,48 @@ ObjectId Database::ByHandle(uint64_t handle) const {
     return it == byHandle_.end() ? 0 : it->second;
 }
 
-void Database::SetNextHandle(uint64_t h) {
-    if (h > nextHandle_) nextHandle_ = h;
+int OwnHandleIndex(const std::string &type, const GroupList &groups) {
+    const int code = type == "DIMSTYLE" ? 105 : 5;
+    bool markers = false;
+    for (const Group &g : groups) markers = markers || g.code == 100;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (markers && groups[i].code == 100) break;
+        if (groups[i].code == code) return int(i);
+    }
+    return -1;
 }
 
-// Puts the handle group first and the owner pointer after it (and after any
-// 102 reactor blocks), the order other programs expect.
-static void PlaceHandleAndOwner(GroupList &groups, uint64_t handle, uint64_t ownerHandle, bool withOwner) {
-    groups.erase(std::remove_if(groups.begin(), groups.end(), [](const Group &g) { return g.code == 5 || g.code == 105; }),
-                 groups.end());
-    groups.insert(groups.begin(), Group::Hnd(5, HandleToHex(handle)));
-    if (!withOwner) return;
+void Database::SetNextHandle(uint64_t h) {
+    if (!handlesExhausted_ && h > nextHandle_) nextHandle_ = h;
+}
+
+void Database::NoteHandleUsed(uint64_t h) {
+    if (handlesExhausted_ || h < nextHandle_) return;
+    if (h == UINT64_MAX) handlesExhausted_ = true;
+    else nextHandle_ = h + 1;
+}
+
+uint64_t Database::AllocateHandle() {
+    if (!handlesExhausted_) {
+        uint64_t h = nextHandle_;
+        NoteHandleUsed(h);
+        return h;
+    }
+    // nothing above the highest handle: take the lowest free one (the cursor
+    // only moves up, as handles are never given back)
+    while (ByHandle(gapCursor_) || (reservedHandle && reservedHandle(gapCursor_))) ++gapCursor_;
+    return gapCursor_++;
+}
+
+// Puts the object's own handle group first and the owner pointer after it
+// (and after any 102 reactor blocks), the order other programs expect. Other
+// 5 and 105 groups are data and stay.
+static void PlaceHandleAndOwner(const std::string &type, GroupList &groups, uint64_t handle,
+                                const uint64_t *ownerHandle) {
+    int own = OwnHandleIndex(type, groups);
+    if (own >= 0) groups.erase(groups.begin() + own);
+    groups.insert(groups.begin(), Group::Hnd(type == "DIMSTYLE" ? 105 : 5, HandleToHex(handle)));
+    if (!ownerHandle) return;
     // the owner is the first 330 outside a 102 block, before the first
     // subclass marker; a new one goes after the handle and the 102 blocks
     size_t pos = 1;
@@ -75,12 +106,12 @@ static void PlaceHandleAndOwner(GroupList &groups, uint64_t handle, uint64_t own
             continue;
         }
         if (g.code == 330) {
-            groups[i].text = HandleToHex(ownerHandle);
+            groups[i].text = HandleToHex(*ownerHandle);
             return;
         }
         placed = true;
     }
-    groups.insert(groups.begin() + long(pos), Group::Hnd(330, HandleToHex(ownerHandle)));
+    groups.insert(groups.begin() + long(pos), Group::Hnd(330, HandleToHex(*ownerHandle)));
 }
 
 ObjectId Database::AddObject(Section section, const std::string &type, GroupList groups, uint64_t handle) {
@@ -89,27 +120,17 @@ ObjectId Database::AddObject(Section section, const std::string &type, GroupList
     obj->section = section;
     obj->type = UpperAscii(type);
     if (handle == 0) {
-        const Group *h = FindGroup(groups, 5);
-        if (!h) h = FindGroup(groups, 105);
+        int own = OwnHandleIndex(obj->type, groups);
         uint64_t existing = 0;
-        if (h && HexToHandle(h->text, &existing) && existing && !ByHandle(existing)) handle = existing;
+        if (own >= 0 && HexToHandle(groups[size_t(own)].text, &existing) && existing && !ByHandle(existing))
+            handle = existing;
     }
     if (handle == 0 || ByHandle(handle)) handle = AllocateHandle();
-    if (handle >= nextHandle_) nextHandle_ = handle + 1;
+    NoteHandleUsed(handle);
     obj->handle = handle;
     obj->groups = std::move(groups);
-    if (obj->type == "DIMSTYLE") {
-        // dimension styles carry their handle in 105
-        obj->groups.erase(std::remove_if(obj->groups.begin(), obj->groups.end(),
-                                         [](const Group &g) { return g.code == 5 || g.code == 105; }),
-                          obj->groups.end());
-        obj->groups.insert(obj->groups.begin(), Group::Hnd(105, HandleToHex(handle)));
-    } else {
-        bool hasOwner = FindGroup(obj->groups, 330) != nullptr;
-        uint64_t ownerHandle = 0;
-        if (hasOwner) HexToHandle(FindGroup(obj->groups, 330)->text, &ownerHandle);
-        PlaceHandleAndOwner(obj->groups, handle, ownerHandle, hasOwner);
-    }
+    // the owner pointer stays as given; entities and records get theirs below
+    PlaceHandleAndOwner(obj->type, obj->groups, handle, nullptr);
     ObjectId id = obj->id;
     byHandle_[handle] = id;
     objects_.push_back(std::move(obj));
@@ -125,7 +146,8 @@ ObjectId Database::AddEntity(const std::string &type, GroupList groups, ObjectId
     obj->block = block;
     obj->owner = owner ? owner : block;
     const DbObject *ownerObj = Get(obj->owner);
-    PlaceHandleAndOwner(obj->groups, obj->handle, ownerObj ? ownerObj->handle : 0, true);
+    const uint64_t ownerHandle = ownerObj ? ownerObj->handle : 0;
+    PlaceHandleAndOwner(obj->type, obj->groups, obj->handle, &ownerHandle);
     BlockDef *def = Block(block);
     if (def) {
         obj->order = def->entities.size();
@@ -225,19 +247,11 @@ std::string Database::RecordName(ObjectId id) const {
 
 ObjectId Database::AddRecord(const std::string &table, GroupList groups, uint64_t handle) {
     SymbolTable &t = EnsureTable(table);
-    bool hasOwner = FindGroup(groups, 330) != nullptr;
     ObjectId id = AddObject(Section::TableRecord, t.name, std::move(groups), handle);
     DbObject *obj = Get(id);
     obj->owner = t.table;
-    PlaceHandleAndOwner(obj->groups, obj->handle, Get(t.table)->handle, true);
-    (void)hasOwner;
-    if (obj->type == "DIMSTYLE") {
-        // 105 carries the handle for dimension styles; drop the 5 just placed
-        obj->groups.erase(std::remove_if(obj->groups.begin(), obj->groups.end(),
-                                         [](const Group &g) { return g.code == 5; }),
-                          obj->groups.end());
-        if (!FindGroup(obj->groups, 105)) obj->groups.insert(obj->groups.begin(), Group::Hnd(105, HandleToHex(obj->handle)));
-    }
+    const uint64_t tableHandle = Get(t.table)->handle;
+    PlaceHandleAndOwner(obj->type, obj->groups, obj->handle, &tableHandle);
     t.records.push_back(id);
     std::string name = UpperAscii(GroupString(obj->groups, 2));
     if (!name.empty() && !t.byName.count(name)) t.byName[name] = id;

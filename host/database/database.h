@@ -70,9 +70,16 @@ public:
     const DbObject *Get(ObjectId id) const;
     ObjectId ByHandle(uint64_t handle) const;
     size_t ObjectCount() const { return objects_.size(); }
-    uint64_t NextHandle() const { return nextHandle_; }
+    // The next handle to hand out ($HANDSEED): above every handle in use.
+    // Handles are 64 bits wide; once FFFFFFFFFFFFFFFF is in use the space
+    // above is exhausted, NextHandle stays at that value and new objects get
+    // the lowest handles nobody uses.
+    uint64_t NextHandle() const { return handlesExhausted_ ? UINT64_MAX : nextHandle_; }
     void SetNextHandle(uint64_t h);
-    uint64_t AllocateHandle() { return nextHandle_++; }
+    uint64_t AllocateHandle();
+    // While a drawing is read: handles of the file not yet added, which the
+    // search for an unused handle must pass over.
+    std::function<bool(uint64_t)> reservedHandle;
 
     // Adds a new object; assigns an id and, when handle is 0, a new handle.
     // Entities go to the end of `block`'s list (model space when 0).
@@ -162,11 +169,21 @@ private:
     std::unordered_map<ObjectId, BlockDef> blocks_;     // by BLOCK_RECORD id
     std::unordered_map<std::string, ObjectId> blockByName_;
     ObjectId modelSpace_ = 0, paperSpace_ = 0;
+    void NoteHandleUsed(uint64_t h);
+
     uint64_t nextHandle_ = 0x20;
+    bool handlesExhausted_ = false;
+    uint64_t gapCursor_ = 1;   // where the search for an unused handle goes on
     int anonymousCounter_ = 0;
 };
 
 std::string HandleToHex(uint64_t h);
 bool HexToHandle(const std::string &hex, uint64_t *h);
+
+// Index in `groups` of the object's own handle, or -1: the first 5 (105 for a
+// dimension style) ahead of the first subclass marker, or anywhere in a list
+// without markers. Every other 5 or 105 group is data (sort handles, arrow
+// block names) and stays where it is.
+int OwnHandleIndex(const std::string &type, const GroupList &groups);
 
 }  // namespace torvel

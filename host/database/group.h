@@ -26,6 +26,7 @@ struct Group {
     double real = 0;                        // Real
     std::array<double, 3> point{0, 0, 0};   // Point
     int64_t integer = 0;                    // Int16, Int32, Int64
+    uint8_t fileDims = 0;                   // Point read from a file: 2 or 3 coordinates it had there; 0 otherwise
 
     static Group Str(int code, std::string s) {
         Group g; g.code = code; g.kind = ValueKind::String; g.text = std::move(s); return g;

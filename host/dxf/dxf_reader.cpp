@@ -10,6 +10,7 @@
 
 #include "database/drawing_text.h"
 #include "database/empty_drawing.h"
+#include "dxf/dxf_pairs.h"
 #include "dxf/entity_schema.h"
 
 namespace torvel {
@@ -18,9 +19,6 @@ extern const unsigned char kSampleDrawing[];
 extern const std::size_t kSampleDrawingSize;
 
 namespace {
-
-const size_t kMaxLine = 1 << 20;                 // longer lines are not drawing data
-const uint64_t kMaxHandle = 0xFFFFFFFFFFFFull;   // 48 bits: more is a damaged file
 
 std::string Trim(const std::string &s) {
     size_t b = 0, e = s.size();
@@ -98,66 +96,7 @@ struct RawDrawing {
     std::vector<RawObject> entities;
     std::vector<RawObject> objects;
     std::vector<std::pair<std::string, GroupList>> extra;
-};
-
-// Lines of the input, with their numbers; LF, CR LF and a lone CR each end a
-// line (as they do for other readers of the format).
-class LineReader {
-public:
-    explicit LineReader(std::istream &in) : in_(in), buf_(1 << 16) {}
-
-    // False at the end of the input (tooLong tells a line over the limit).
-    bool Next(std::string *line) {
-        line->clear();
-        bool any = false;
-        for (;;) {
-            if (pos_ == len_ && !Fill()) {
-                if (!any) return false;
-                break;
-            }
-            if (skipLF_) {
-                skipLF_ = false;
-                if (buf_[pos_] == '\n') {
-                    ++pos_;
-                    continue;
-                }
-            }
-            size_t end = pos_;
-            while (end < len_ && buf_[end] != '\n' && buf_[end] != '\r') ++end;
-            if (line->size() + (end - pos_) > kMaxLine) {
-                tooLong = true;
-                ++number;
-                return false;
-            }
-            line->append(buf_.data() + pos_, end - pos_);
-            pos_ = end;
-            any = true;
-            if (end < len_) {
-                skipLF_ = buf_[pos_++] == '\r';
-                break;
-            }
-        }
-        ++number;
-        return true;
-    }
-
-    size_t number = 0;
-    bool tooLong = false;
-
-private:
-    bool Fill() {
-        if (ended_) return false;
-        in_.read(buf_.data(), std::streamsize(buf_.size()));
-        len_ = size_t(in_.gcount());
-        pos_ = 0;
-        if (len_ == 0) ended_ = true;
-        return len_ != 0;
-    }
-
-    std::istream &in_;
-    std::vector<char> buf_;
-    size_t pos_ = 0, len_ = 0;
-    bool ended_ = false, skipLF_ = false;
+    bool binary = false;   // places are byte offsets, not lines
 };
 
 struct Pair {
@@ -168,13 +107,13 @@ struct Pair {
 
 class Parser {
 public:
-    explicit Parser(std::istream &in) : lines_(in) {}
+    explicit Parser(std::istream &in) : src_(in) {}
     bool Parse(RawDrawing *out);
     std::string error;
 
 private:
-    bool Fail(size_t line, const std::string &msg) {
-        if (error.empty()) error = "line " + std::to_string(line) + ": " + msg;
+    bool Fail(size_t where, const std::string &msg) {
+        if (error.empty()) error = src_.Place(where) + ": " + msg;
         return false;
     }
     // Next pair; false at the end of the input or on an error (error set).
@@ -188,11 +127,11 @@ private:
     bool ReadBlocks(RawDrawing *d);
     bool ReadObjects(std::vector<RawObject> *list, const std::string &section);
     bool ReadRaw(GroupList *list, const std::string &section);
+    bool ParseSections(RawDrawing *d);
 
-    LineReader lines_;
+    PairSource src_;
     Pair pushed_;
     bool hasPushed_ = false;
-    bool first_ = true;
 };
 
 bool Parser::Next(Pair *p) {
@@ -201,35 +140,14 @@ bool Parser::Next(Pair *p) {
         hasPushed_ = false;
         return true;
     }
-    std::string codeLine;
-    if (!lines_.Next(&codeLine)) {
-        if (lines_.tooLong) return Fail(lines_.number, "line too long");
-        return false;
-    }
-    if (first_) {
-        first_ = false;
-        if (codeLine.compare(0, 3, "\xEF\xBB\xBF") == 0) codeLine.erase(0, 3);
-        if (codeLine.compare(0, 18, "AutoCAD Binary DXF") == 0)
-            return Fail(1, "binary drawing-exchange files are not supported");
-    }
-    p->line = lines_.number;
-    std::string t = Trim(codeLine);
-    const char *b = t.c_str(), *e = b + t.size();
-    int code = 0;
-    auto r = std::from_chars(b, e, code);
-    if (t.empty() || r.ec != std::errc() || r.ptr != e || code < 0 || code > 1071)
-        return Fail(p->line, "bad group code \"" + t.substr(0, 40) + "\"");
-    p->code = code;
-    if (!lines_.Next(&p->value)) {
-        if (lines_.tooLong) return Fail(lines_.number, "line too long");
-        return Fail(p->line, "unexpected end of file after group code " + std::to_string(code));
-    }
-    return true;
+    if (src_.Next(&p->code, &p->value, &p->line)) return true;
+    if (!src_.error().empty() && error.empty()) error = src_.error();
+    return false;
 }
 
 bool Parser::NextOrFail(Pair *p, const std::string &where) {
     if (Next(p)) return true;
-    return Fail(lines_.number, "unexpected end of file in " + where);
+    return Fail(src_.Here(), "unexpected end of file in " + where);
 }
 
 bool Parser::ToGroup(const Pair &p, Group *g) {
@@ -255,9 +173,11 @@ bool Parser::ToGroup(const Pair &p, Group *g) {
         }
         if (!ParseReal(q.value, &y)) return Fail(q.line, "bad number \"" + Trim(q.value).substr(0, 40) + "\"");
         Pair r;
+        bool hasZ = false;
         if (Next(&r)) {
             if (r.code == p.code + 20) {
                 if (!ParseReal(r.value, &z)) return Fail(r.line, "bad number \"" + Trim(r.value).substr(0, 40) + "\"");
+                hasZ = true;
             } else {
                 Push(r);
             }
@@ -266,6 +186,7 @@ bool Parser::ToGroup(const Pair &p, Group *g) {
         }
         g->kind = ValueKind::Point;
         g->point = {x, y, z};
+        g->fileDims = hasZ ? 3 : 2;
         return true;
     }
     switch (g->kind) {
@@ -279,7 +200,9 @@ bool Parser::ToGroup(const Pair &p, Group *g) {
         break;
     case ValueKind::Handle:
         g->text = Trim(p.value);
-        if (g->text.empty()) g->text = "0";  // no object
+        // an empty pointer is no object; an empty own handle (5, 105) stays
+        // empty for the handle check, which gives the object a new one
+        if (g->text.empty() && p.code != 5 && p.code != 105) g->text = "0";
         break;
     case ValueKind::Binary: {
         std::string t = Trim(p.value);
@@ -304,12 +227,13 @@ bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
     obj->type = type;
     obj->line = line;
     bool inXData = false;
+    bool plainData = false;   // inside an XRECORD's data 102 is a value, not a bracket
     size_t open102 = 0;   // line of an open 102 "{NAME" block
     Pair p;
     for (;;) {
         if (!Next(&p)) {
             if (!error.empty()) return false;
-            return Fail(lines_.number, "unexpected end of file in " + type);
+            return Fail(src_.Here(), "unexpected end of file in " + type);
         }
         if (p.code == 0) {
             if (open102) return Fail(open102, "102 group \"{\" without its \"}\" in " + type);
@@ -319,7 +243,8 @@ bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
         if (p.code == 999) continue;  // comment
         Group g;
         if (!ToGroup(p, &g)) return false;
-        if (p.code == 102 && !inXData) {
+        if (p.code == 100 && type == "XRECORD" && !open102 && Trim(p.value) == "AcDbXrecord") plainData = true;
+        if (p.code == 102 && !inXData && !plainData) {
             // application groups: "{NAME" ... "}", not nested
             bool opens = !g.text.empty() && g.text[0] == '{';
             if (open102 ? g.text != "}" : !opens && g.text == "}")
@@ -442,12 +367,19 @@ bool Parser::ReadRaw(GroupList *list, const std::string &section) {
 }
 
 bool Parser::Parse(RawDrawing *d) {
+    bool ok = ParseSections(d);
+    d->binary = src_.binary();
+    return ok;
+}
+
+bool Parser::ParseSections(RawDrawing *d) {
     bool sawSection = false;
     Pair p;
     for (;;) {
         if (!Next(&p)) {
             if (!error.empty()) return false;
-            if (!sawSection) return Fail(lines_.number + 1, "not a drawing-exchange file (no SECTION)");
+            if (!sawSection)
+                return Fail(src_.binary() ? src_.Here() : src_.Here() + 1, "not a drawing-exchange file (no SECTION)");
             return true;  // a missing EOF marker is forgiven
         }
         if (p.code == 999) continue;
@@ -480,68 +412,147 @@ public:
     Builder(RawDrawing &raw, Database &db) : raw_(raw), db_(db) {}
     bool Build();
     std::string error;
+    std::vector<std::string> warnings;
 
 private:
-    bool Fail(size_t line, const std::string &msg) {
-        if (error.empty()) error = "line " + std::to_string(line) + ": " + msg;
+    bool Fail(size_t where, const std::string &msg) {
+        if (error.empty()) error = (raw_.binary ? "byte " : "line ") + std::to_string(where) + ": " + msg;
         return false;
     }
     bool CollectHandles();
-    bool CheckHandle(RawObject &o, int code);
+    bool CheckHandle(RawObject &o);
     bool BuildTables();
     bool BuildBlocks();
     bool AddEntities(std::vector<RawObject> &list, ObjectId block);
     ObjectId AddOne(RawObject &o, ObjectId block, ObjectId owner);
     void Prepare(RawObject &o);
     void AddMissingLayers();
+    void ResolveDuplicateReferences();
+    void RepairLayouts();
 
     RawDrawing &raw_;
     Database &db_;
     bool legacy_ = false;
-    std::unordered_map<uint64_t, size_t> seen_;   // handle -> line
+    std::unordered_set<uint64_t> seen_;              // handles of the file
+    std::vector<RawObject *> renew_;                  // objects that get a new handle
+    std::vector<std::pair<uint64_t, uint64_t>> renamed_;   // duplicated handle -> new handle
+    size_t emptyHandles_ = 0;
     uint64_t maxHandle_ = 0;
 };
 
-bool Builder::CheckHandle(RawObject &o, int code) {
-    const Group *h = FindGroup(o.groups, code);
-    if (!h) return true;
+bool Builder::CheckHandle(RawObject &o) {
+    int own = OwnHandleIndex(o.type, o.groups);
+    if (own < 0) return true;
+    const std::string &text = o.groups[size_t(own)].text;
+    if (text.empty()) {
+        // some writers leave the handle empty: the object gets a new one
+        ++emptyHandles_;
+        renew_.push_back(&o);
+        return true;
+    }
     uint64_t v = 0;
-    if (!HexToHandle(h->text, &v) || v == 0 || v > kMaxHandle)
-        return Fail(o.line, o.type + " has an invalid handle \"" + h->text.substr(0, 40) + "\"");
-    auto ins = seen_.emplace(v, o.line);
-    if (!ins.second)
-        return Fail(o.line, "handle " + HandleToHex(v) + " of " + o.type + " is already used on line " +
-                                std::to_string(ins.first->second));
+    if (!HexToHandle(text, &v) || v == 0)
+        return Fail(o.line, o.type + " has an invalid handle \"" + text.substr(0, 40) + "\"");
+    if (!seen_.insert(v).second) {
+        // the later of two objects with one handle gets a new one
+        renew_.push_back(&o);
+        o.handle = v;   // until then: the handle it shares
+        return true;
+    }
     o.handle = v;
     if (v > maxHandle_) maxHandle_ = v;
     return true;
 }
 
 bool Builder::CollectHandles() {
-    auto check = [&](RawObject &o) { return CheckHandle(o, o.type == "DIMSTYLE" ? 105 : 5); };
     for (RawTable &t : raw_.tables) {
-        if (!check(t.table)) return false;
+        if (!CheckHandle(t.table)) return false;
         for (RawObject &r : t.records)
-            if (!check(r)) return false;
+            if (!CheckHandle(r)) return false;
     }
     for (RawBlock &b : raw_.blocks) {
-        if (!check(b.begin) || !check(b.end)) return false;
+        if (!CheckHandle(b.begin) || !CheckHandle(b.end)) return false;
         for (RawObject &e : b.entities)
-            if (!check(e)) return false;
+            if (!CheckHandle(e)) return false;
     }
     for (RawObject &e : raw_.entities)
-        if (!check(e)) return false;
+        if (!CheckHandle(e)) return false;
     for (RawObject &o : raw_.objects)
-        if (!check(o)) return false;
+        if (!CheckHandle(o)) return false;
     uint64_t seed = 0;
     for (const RawHeaderVar &v : raw_.header) {
         if (v.name != "$HANDSEED") continue;
         const Group *g = FindGroup(v.groups, 5);
-        if (g && (!HexToHandle(g->text, &seed) || seed > kMaxHandle + 1))
+        if (g && !HexToHandle(g->text, &seed))
             return Fail(v.line, "invalid $HANDSEED \"" + g->text.substr(0, 40) + "\"");
     }
-    db_.SetNextHandle(std::max(seed, maxHandle_ + 1));
+    // handles made while building (and the new ones below) come after every
+    // handle of the file; when the file holds the highest handle there is,
+    // they fill gaps that no object of the file uses
+    db_.SetNextHandle(seed);
+    if (maxHandle_ == UINT64_MAX) {
+        db_.SetNextHandle(UINT64_MAX);
+        db_.AllocateHandle();   // marks the space above as used up
+        db_.reservedHandle = [this](uint64_t h) { return seen_.count(h) != 0; };
+    } else {
+        db_.SetNextHandle(maxHandle_ + 1);
+    }
+    for (RawObject *o : renew_) {
+        uint64_t fresh = db_.AllocateHandle();
+        if (o->handle) renamed_.emplace_back(o->handle, fresh);
+        o->handle = fresh;
+    }
+    if (emptyHandles_)
+        warnings.push_back(std::to_string(emptyHandles_) + (emptyHandles_ == 1 ? " object had" : " objects had") +
+                           " an empty handle and got a new one");
+    if (!renamed_.empty())
+        warnings.push_back(std::to_string(renamed_.size()) +
+                           (renamed_.size() == 1 ? " object had the handle of an earlier object"
+                                                 : " objects had the handle of an earlier object") +
+                           " and got a new one");
     return true;
+}
+
+// References to a handle that two objects had: each goes to the object that
+// points back at the referring one (an owner and the object it lists); a
+// reference that cannot be told apart stays with the first object.
+void Builder::ResolveDuplicateReferences() {
+    if (renamed_.empty()) return;
+    std::unordered_map<uint64_t, std::vector<ObjectId>> holders;   // shared handle -> its objects
+    for (const auto &r : renamed_) {
+        std::vector<ObjectId> &h = holders[r.first];
+        if (h.empty()) h.push_back(db_.ByHandle(r.first));
+        h.push_back(db_.ByHandle(r.second));
+    }
+    auto isReference = [](const Group &g) { return g.kind == ValueKind::Handle && g.code != 5 && g.code != 105; };
+    auto pointsAt = [&](const DbObject &o, uint64_t target) {
+        for (const GroupList *list : {&o.groups, &o.xdata})
+            for (const Group &g : *list) {
+                uint64_t v = 0;
+                if (isReference(g) && HexToHandle(g.text, &v) && v == target) return true;
+            }
+        return false;
+    };
+    for (ObjectId id = 1; id <= db_.ObjectCount(); ++id) {
+        DbObject *o = db_.Get(id);
+        for (GroupList *list : {&o->groups, &o->xdata})
+            for (Group &g : *list) {
+                uint64_t v = 0;
+                if (!isReference(g) || !HexToHandle(g.text, &v)) continue;
+                auto it = holders.find(v);
+                if (it == holders.end()) continue;
+                ObjectId pick = 0;
+                int matches = 0;
+                for (ObjectId h : it->second) {
+                    const DbObject *holder = db_.Get(h);
+                    if (holder && h != id && pointsAt(*holder, o->handle)) {
+                        pick = h;
+                        ++matches;
+                    }
+                }
+                if (matches == 1) g.text = HandleToHex(db_.Get(pick)->handle);
+            }
+    }
 }
 
 // Brings an R12 entity to the R2000 shape (subclass markers).
@@ -746,6 +757,7 @@ bool Builder::Build() {
     }
     db_.extraSections = std::move(raw_.extra);
     CompleteDrawingStructure(db_);
+    RepairLayouts();
     if (legacy_) {
         for (const std::string &name : Database::TableNames()) {
             const SymbolTable *t = db_.Table(name);
@@ -754,7 +766,89 @@ bool Builder::Build() {
     }
     if (!AddEntities(raw_.entities, 0)) return false;
     AddMissingLayers();
+    ResolveDuplicateReferences();
     return true;
+}
+
+namespace {
+
+// The first group `code` of a layout's AcDbLayout part: 1 its name, 330 its
+// block record.
+Group *LayoutGroup(GroupList &groups, int code) {
+    bool inLayout = false;
+    for (Group &g : groups) {
+        if (g.code == 100) inLayout = g.text == "AcDbLayout";
+        else if (inLayout && g.code == code) return &g;
+    }
+    return nullptr;
+}
+
+ObjectId Resolve(const Database &db, const std::string &hex, const char *type) {
+    uint64_t h = 0;
+    if (!HexToHandle(hex, &h) || h == 0) return 0;
+    ObjectId id = db.ByHandle(h);
+    const DbObject *o = db.Get(id);
+    return o && !o->erased && o->type == type ? id : 0;
+}
+
+}  // namespace
+
+// A layout whose block record is missing (R12 files that carry later layout
+// objects do this) is linked to the space that names it, or by its name to
+// model or paper space, or else dropped, as an audit would.
+void Builder::RepairLayouts() {
+    size_t relinked = 0, dropped = 0;
+    for (ObjectId id : db_.objectsSection) {
+        DbObject *layout = db_.Get(id);
+        if (!layout || layout->erased || layout->type != "LAYOUT") continue;
+        Group *pointer = LayoutGroup(layout->groups, 330);
+        if (pointer && Resolve(db_, pointer->text, "BLOCK_RECORD")) continue;
+        const std::string hex = HandleToHex(layout->handle);
+        ObjectId record = 0;
+        for (ObjectId r : db_.BlockRecords()) {
+            const DbObject *rec = db_.Get(r);
+            if (rec && !rec->erased && Resolve(db_, GroupString(rec->groups, 340), "LAYOUT") == id) record = r;
+        }
+        if (!record) {
+            // by name: model space, or paper space while it has no layout
+            const Group *name = LayoutGroup(layout->groups, 1);
+            bool model = name && UpperAscii(name->text) == "MODEL";
+            ObjectId space = model ? db_.ModelSpace() : db_.PaperSpace();
+            const DbObject *rec = db_.Get(space);
+            if (rec && !Resolve(db_, GroupString(rec->groups, 340), "LAYOUT")) record = space;
+        }
+        if (record) {
+            DbObject *rec = db_.Get(record);
+            if (Group *link = FindGroup(rec->groups, 340)) link->text = hex;
+            else rec->groups.push_back(Group::Hnd(340, hex));
+            layout = db_.Get(id);
+            pointer = LayoutGroup(layout->groups, 330);
+            if (pointer) pointer->text = HandleToHex(rec->handle);
+            else layout->groups.push_back(Group::Hnd(330, HandleToHex(rec->handle)));
+            ++relinked;
+            continue;
+        }
+        // nothing to show: the layout goes, and its dictionary entry with it
+        layout->erased = true;
+        ++dropped;
+        for (ObjectId d : db_.objectsSection) {
+            DbObject *dict = db_.Get(d);
+            if (!dict || dict->type != "DICTIONARY") continue;
+            GroupList &g = dict->groups;
+            for (size_t i = 0; i + 1 < g.size(); ++i) {
+                if (g[i].code == 3 && (g[i + 1].code == 350 || g[i + 1].code == 360) && g[i + 1].text == hex) {
+                    g.erase(g.begin() + long(i), g.begin() + long(i) + 2);
+                    break;
+                }
+            }
+        }
+    }
+    if (relinked)
+        warnings.push_back(std::to_string(relinked) + (relinked == 1 ? " layout was linked again to its block record"
+                                                                     : " layouts were linked again to their block records"));
+    if (dropped)
+        warnings.push_back(std::to_string(dropped) + (dropped == 1 ? " layout" : " layouts") +
+                           " without a block record dropped");
 }
 
 // Objects on layers the LAYER table lacks get their layer, with the default
@@ -773,7 +867,7 @@ void Builder::AddMissingLayers() {
 
 }  // namespace
 
-bool ReadDxf(std::istream &in, Database &db, std::string *error) {
+bool ReadDxf(std::istream &in, Database &db, std::string *error, std::vector<std::string> *warnings) {
     RawDrawing raw;
     Parser parser(in);
     if (!parser.Parse(&raw)) {
@@ -781,27 +875,26 @@ bool ReadDxf(std::istream &in, Database &db, std::string *error) {
         return false;
     }
     Builder builder(raw, db);
-    if (!builder.Build()) {
+    bool ok = builder.Build();
+    db.reservedHandle = nullptr;
+    if (!ok) {
         if (error) *error = builder.error;
         return false;
     }
     // the file's encoding to the database's code page
     TextFromFile(db);
+    if (warnings) *warnings = std::move(builder.warnings);
     return true;
 }
 
-std::unique_ptr<Database> LoadDxfFile(const std::string &path, std::string *error) {
+std::unique_ptr<Database> LoadDxfFile(const std::string &path, std::string *error, std::vector<std::string> *warnings) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (error) *error = "cannot open \"" + path + "\"";
+        if (error) *error = "the file cannot be read";
         return nullptr;
     }
     auto db = std::make_unique<Database>();
-    std::string msg;
-    if (!ReadDxf(in, *db, &msg)) {
-        if (error) *error = path + ": " + msg;
-        return nullptr;
-    }
+    if (!ReadDxf(in, *db, error, warnings)) return nullptr;
     return db;
 }
 

@@ -9,6 +9,7 @@
 
 #include "database/drawing_text.h"
 #include "database/text_codec.h"
+#include "dxf/dxf_limits.h"
 
 namespace torvel {
 
@@ -82,13 +83,25 @@ public:
     Writer(const Database &db, std::ostream &os)
         : db_(db), os_(os), fromCodepage_(DatabaseCodepage()), toCodepage_(FileCodepageOf(db)) {}
     bool Run();
+    std::string error;
 
 private:
     void Pair(int code, const std::string &value) {
+        // one line whatever the value holds (names and handles included)
+        if (value.find_first_of("\r\n") != std::string::npos) return Pair(code, OneLine(value));
+        // text in the file's encoding (values that are plain ASCII stay as they are)
+        std::string text = RecodeText(value, fromCodepage_, toCodepage_);
+        // a line the reader would refuse is never written: the save fails
+        // instead, and the previous file stays
+        if (text.size() > kMaxDxfLine) {
+            if (error.empty())
+                error = "a value of " + std::to_string(text.size()) + " bytes (group " + std::to_string(code) +
+                        " of " + current_ + ") is longer than a drawing file line may be";
+            return;
+        }
         char buf[16];
         std::snprintf(buf, sizeof buf, "%3d\n", code);
-        // text in the file's encoding (values that are plain ASCII stay as they are)
-        os_ << buf << RecodeText(value, fromCodepage_, toCodepage_) << '\n';
+        os_ << buf << text << '\n';
     }
     void Int(int code, int64_t v) { Pair(code, std::to_string(v)); }
     void WriteGroup(const Group &g, Dim dim);
@@ -100,6 +113,7 @@ private:
     const Database &db_;
     std::ostream &os_;
     int fromCodepage_, toCodepage_;
+    std::string current_ = "the header";   // what is being written, for the message
 };
 
 void Writer::WriteGroup(const Group &g, Dim dim) {
@@ -108,14 +122,18 @@ void Writer::WriteGroup(const Group &g, Dim dim) {
         Pair(g.code, FormatReal(g.point[0]));
         Pair(g.code + 10, FormatReal(g.point[1]));
         // a z where the format has none is still written when it is not 0:
-        // readers take x, y and z as one point, and nothing is lost
-        if (dim == Dim::Three || g.point[2] != 0) Pair(g.code + 20, FormatReal(g.point[2]));
+        // readers take x, y and z as one point, and nothing is lost; a point
+        // of a type this writer does not know keeps the z it came with
+        if (dim == Dim::Three || g.point[2] != 0 || (dim == Dim::Auto && g.fileDims == 3))
+            Pair(g.code + 20, FormatReal(g.point[2]));
         break;
     case ValueKind::Real: Pair(g.code, FormatReal(g.real)); break;
     case ValueKind::Int16:
     case ValueKind::Int32:
     case ValueKind::Int64: Int(g.code, g.integer); break;
-    case ValueKind::Handle: Pair(g.code, g.text.empty() ? "0" : g.text); break;
+    // an empty pointer is written as no object; an empty 5 (a dimension
+    // style's arrow block name) stays empty
+    case ValueKind::Handle: Pair(g.code, g.text.empty() && g.code != 5 && g.code != 105 ? "0" : g.text); break;
     case ValueKind::Binary: {
         static const char hex[] = "0123456789ABCDEF";
         std::string s;
@@ -124,11 +142,12 @@ void Writer::WriteGroup(const Group &g, Dim dim) {
         Pair(g.code, s);
         break;
     }
-    default: Pair(g.code, OneLine(g.text)); break;
+    default: Pair(g.code, g.text); break;
     }
 }
 
 void Writer::WriteObject(const DbObject &o, bool paperSpace) {
+    current_ = o.type + " " + HandleToHex(o.handle);
     Pair(0, o.type);
     bool needSpaceFlag = paperSpace && !FindGroup(o.groups, 67);
     int occurrences[1100] = {};
@@ -202,7 +221,7 @@ bool Writer::Run() {
         if (sec.first != "CLASSES") continue;
         Pair(0, "SECTION");
         Pair(2, "CLASSES");
-        for (const Group &g : sec.second) Pair(g.code, OneLine(g.text));
+        for (const Group &g : sec.second) Pair(g.code, g.text);
         Pair(0, "ENDSEC");
     }
 
@@ -242,19 +261,22 @@ bool Writer::Run() {
         if (sec.first == "CLASSES") continue;
         Pair(0, "SECTION");
         Pair(2, sec.first);
-        for (const Group &g : sec.second) Pair(g.code, OneLine(g.text));
+        for (const Group &g : sec.second) Pair(g.code, g.text);
         Pair(0, "ENDSEC");
     }
     Pair(0, "EOF");
     os_.flush();
-    return bool(os_);
+    if (!os_ && error.empty()) error = "writing failed (disk full?)";
+    return error.empty();
 }
 
 }  // namespace
 
-bool WriteDxf(const Database &db, std::ostream &out) {
+bool WriteDxf(const Database &db, std::ostream &out, std::string *error) {
     Writer w(db, out);
-    return w.Run();
+    bool ok = w.Run();
+    if (!ok && error) *error = w.error;
+    return ok;
 }
 
 bool SaveDxfFile(const Database &db, const std::string &path, std::string *error) {
@@ -272,11 +294,12 @@ bool SaveDxfFile(const Database &db, const std::string &path, std::string *error
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) return fail("cannot save to \"" + path + "\": cannot create a file in its folder");
-        bool ok = WriteDxf(db, out);
+        std::string why;
+        bool ok = WriteDxf(db, out, &why);
         out.close();
         if (!ok || out.fail()) {
             fs::remove(temp, ec);
-            return fail("cannot save to \"" + path + "\": writing failed (disk full?)");
+            return fail("cannot save to \"" + path + "\": " + (why.empty() ? "writing failed (disk full?)" : why));
         }
     }
     fs::rename(temp, target, ec);

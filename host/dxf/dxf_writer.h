@@ -10,8 +10,9 @@
 namespace torvel {
 
 // Writes every live object; $HANDSEED comes from the database's next handle.
-// False when the stream fails.
-bool WriteDxf(const Database &db, std::ostream &out);
+// False, with the reason in *error, when the stream fails or a value would
+// make a line longer than the reader accepts.
+bool WriteDxf(const Database &db, std::ostream &out, std::string *error = nullptr);
 
 // Writes to a temporary file in the target's folder and renames it over the
 // target only when everything was written: on failure the old file stays.

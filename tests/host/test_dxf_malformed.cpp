@@ -6,6 +6,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "dxf/dxf_limits.h"
 #include "dxf/dxf_reader.h"
 #include "dxf/dxf_writer.h"
 #include "host/test_dxf_util.h"
@@ -59,9 +60,8 @@ TEST(DxfMalformed, EachCaseFailsWithItsLine) {
         {"section without a name", "0\nSECTION\n9\nHEADER\n", 3},
         {"no SECTION", "0\nLINE\n0\nEOF\n", 1},
         {"handle not hex", kHead + kEnt + "0\nLINE\n5\nXYZ\n0\nENDSEC\n", 15},
-        {"absurd handle", kHead + kEnt + "0\nLINE\n5\nFFFFFFFFFFFFFFFF\n0\nENDSEC\n", 15},
+        {"handle over 64 bits", kHead + kEnt + "0\nLINE\n5\n10000000000000000\n0\nENDSEC\n", 15},
         {"zero handle", kHead + kEnt + "0\nLINE\n5\n0\n0\nENDSEC\n", 15},
-        {"duplicate handles", kHead + kEnt + "0\nLINE\n5\n2A\n0\nCIRCLE\n5\n2a\n0\nENDSEC\n", 19},
         {"absurd handle seed", "0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n5\nNOTHEX\n0\nENDSEC\n", 5},
         {"unclosed 102 block", kHead + kEnt + "0\nLINE\n102\n{ACAD_REACTORS\n330\n1\n0\nENDSEC\n", 17},
         {"102 end without start", kHead + kEnt + "0\nLINE\n8\n0\n102\n}\n0\nENDSEC\n", 19},
@@ -93,10 +93,10 @@ TEST(DxfMalformed, EndlessLineStopsEarly) {
     EXPECT_FALSE(ReadDxf(in, db, &error));
     EXPECT_NE(error.find("line 1:"), std::string::npos) << error;
     EXPECT_NE(error.find("too long"), std::string::npos) << error;
-    EXPECT_LT(source.served, size_t(8) << 20);  // stopped after a few megabytes, not a gigabyte
+    EXPECT_LT(source.served, 2 * kMaxDxfLine);  // stopped at the line limit, not after a gigabyte
 
     // the same after some good lines: a giant value line
-    std::string text = "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + std::string((1 << 20) + 10, 'x') + "\n";
+    std::string text = "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + std::string(kMaxDxfLine + 10, 'x') + "\n";
     EXPECT_FALSE(dxf_test::ReadText(text, &error));
     EXPECT_NE(error.find("line 8:"), std::string::npos) << error;
 }

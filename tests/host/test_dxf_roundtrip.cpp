@@ -281,7 +281,8 @@ TEST(DxfRoundTrip, ErasedObjectsAreNotWrittenAndPaperSpaceIsKept) {
 TEST(DxfRoundTrip, MissingFileGivesAMessage) {
     std::string error;
     EXPECT_FALSE(LoadDxfFile(tollex_test::JoinPath(tollex_test::MakeTempDir("nofile"), "none.dxf"), &error));
-    EXPECT_NE(error.find("none.dxf"), std::string::npos);
+    // the caller names the file; the message says what went wrong
+    EXPECT_EQ(error, "the file cannot be read");
 }
 
 TEST(DxfRoundTrip, BlockRecordsWithoutDefinitionsGetEmptyOnes) {
