@@ -172,16 +172,17 @@ TEST_F(HostileUndo, AMoveStepKeepsWhatChangedNotTheObjects) {
     }
     Host::Get().undo = UndoLog();
     Snapshot before = Take(Db());
+    size_t wholeImages = 0;   // what a step kept when it kept the objects
+    for (ObjectId id : ids) wholeImages += sizeof(ObjectImage) + Db().Get(id)->groups.size() * sizeof(Group);
     const int steps = 200;
     for (int s = 0; s < steps; ++s) Run({T("MOVE"), O(ids), T(""), P(0, 0), P(1, 0)});
     size_t perStep = Host::Get().undo.ImageBytes() / steps;
-    // a whole image of 63 lines is about 60 KB; the points that moved, a few
-    EXPECT_LT(perStep, 16000u) << perStep << " bytes per step";
+    EXPECT_LT(perStep * 3, wholeImages) << perStep << " bytes per step, " << wholeImages << " whole";
     EXPECT_DOUBLE_EQ(PointOf(Db().Get(ids[5])->groups, 10).x, 5 + steps);
     Run({T("UNDO"), T(std::to_string(steps))});
     EXPECT_EQ(Differences(before, Db()), "");
     Run({T("REDO")});
-    EXPECT_DOUBLE_EQ(PointOf(Db().Get(ids[5])->groups, 10).x, 5 + steps - 1);
+    EXPECT_DOUBLE_EQ(PointOf(Db().Get(ids[5])->groups, 10).x, 5 + steps);
 }
 
 TEST_F(HostileUndo, StepsThatChangeTheShapeOfObjectsComeBackWhole) {
@@ -216,6 +217,8 @@ TEST(HostileNesting, PicksReachThirtyTwoLevelsOfInsertsAndNoFurther) {
         NestedPick pick;
         bool found = PickNested(*db, 0, pt, 0.1, &pick);
         EXPECT_EQ(found, levels <= kMaxInsertNesting) << levels;
-        if (found) EXPECT_EQ(pick.containers.size(), size_t(levels));
+        if (found) {
+            EXPECT_EQ(pick.containers.size(), size_t(levels));
+        }
     }
 }

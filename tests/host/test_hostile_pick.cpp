@@ -33,7 +33,7 @@ struct CountingFilter {
     size_t asked = 0;
     EntityFilter filter = [this](const DbObject &o) {
         ++asked;
-        return GroupStr(o.groups, 8) != "DEEP";
+        return GroupString(o.groups, 8) != "DEEP";
     };
 };
 
@@ -46,7 +46,7 @@ TEST(HostilePick, FrozenFanOutCostsOncePerBlockNotPerPath) {
     NestedPick nested;
     EXPECT_FALSE(PickNested(*db, 0, pt, 0.5, &nested, &count.filter));
     EXPECT_EQ(PickEntity(*db, 0, pt, 0.5, &count.filter), 0u);
-    double lo[3] = {-1, -1, 0}, hi[3] = {11, 1, 0};
+    double lo[3] = {4, -1, 0}, hi[3] = {6, 1, 0};   // crosses the insert's box: its objects decide
     EXPECT_TRUE(SelectWindow(*db, 0, lo, hi, true, &count.filter).empty());
     // 2^30 paths; once per block is about 30 x 3 objects per walk
     EXPECT_LT(count.asked, 2000u);
