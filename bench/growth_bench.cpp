@@ -1,8 +1,11 @@
 // How the cost of hostile-sized requests grows from 10,000 to 100,000:
 //   LayerFreezeAll   -LAYER F * then T * on a drawing of N layers,
 //   TrimLongPolyline TRIM of an N-vertex polyline at the one line crossing it,
-//   FenceSelect      a fence of N points over 10,000 objects,
-//   PolygonSelect    a window polygon (WP) of N points over the same,
+//   FenceSelect      a fence of N points waving over 10,000 objects,
+//   PolygonSelect    a window polygon (WP) of N points round their middle,
+//   FenceComb, PolygonComb  the same with N points on a comb whose every
+//                    edge spans the drawing (the worst case: every edge
+//                    meets every row of objects),
 //   ExfPoints        the plug-in's exf with N fence points on a one-line
 //                    drawing, a whole run of the console (torvel and the
 //                    plug-in, Linux only).
@@ -137,25 +140,34 @@ std::unique_ptr<Database> TenThousandLines() {
     return db;
 }
 
-// N points of a zigzag over the grid (a fence), or of a comb-shaped polygon
-// closing along the bottom (a window polygon).
-PointList Zigzag(long n, bool polygon) {
+// N points over the grid: a fence that waves across it (50 waves), a window
+// polygon round its middle (a circle), or, the worst case, a comb whose
+// every edge spans the grid (teeth from bottom to top).
+enum class Shape { Wave, Circle, Comb };
+
+PointList PointsOf(Shape shape, long n) {
     PointList pts;
-    long teeth = polygon ? n - 2 : n;
-    for (long i = 0; i < teeth; ++i) {
-        double x = 1000.0 * double(i) / double(teeth);
-        pts.push_back({x, (i & 1) ? 990.0 : 5.0, 0});
-    }
-    if (polygon) {
+    if (shape == Shape::Wave) {
+        for (long i = 0; i < n; ++i) {
+            double x = 1000.0 * double(i) / double(n - 1);
+            pts.push_back({x, 500 + 400 * std::sin(x * 0.314159), 0});
+        }
+    } else if (shape == Shape::Circle) {
+        for (long i = 0; i < n; ++i) {
+            double a = 2 * 3.14159265358979 * double(i) / double(n);
+            pts.push_back({500 + 300 * std::cos(a), 500 + 300 * std::sin(a), 0});
+        }
+    } else {
+        for (long i = 0; i < n - 2; ++i) pts.push_back({1000.0 * double(i) / double(n - 2), (i & 1) ? 990.0 : 5.0, 0});
         pts.push_back({1000, -1, 0});
         pts.push_back({0, -1, 0});
     }
     return pts;
 }
 
-void SelectByPoints(benchmark::State &state, bool polygon) {
+void SelectByPoints(benchmark::State &state, Shape shape, bool polygon) {
     auto db = TenThousandLines();
-    PointList pts = Zigzag(state.range(0), polygon);
+    PointList pts = PointsOf(shape, state.range(0));
     size_t found = 0;
     for (auto _ : state) {
         auto ids = polygon ? SelectPolygon(*db, 0, pts, false) : SelectFence(*db, 0, pts);
@@ -164,8 +176,10 @@ void SelectByPoints(benchmark::State &state, bool polygon) {
     state.counters["selected"] = double(found);
     PerItem(state);
 }
-void FenceSelect(benchmark::State &state) { SelectByPoints(state, false); }
-void PolygonSelect(benchmark::State &state) { SelectByPoints(state, true); }
+void FenceSelect(benchmark::State &state) { SelectByPoints(state, Shape::Wave, false); }
+void PolygonSelect(benchmark::State &state) { SelectByPoints(state, Shape::Circle, true); }
+void FenceComb(benchmark::State &state) { SelectByPoints(state, Shape::Comb, false); }
+void PolygonComb(benchmark::State &state) { SelectByPoints(state, Shape::Comb, true); }
 
 #if !defined(_WIN32) && defined(TOLLEX_TORVEL_EXE) && defined(TOLLEX_PLUGIN)
 // One run of the console: a one-line drawing, exf with N fence points (all
@@ -230,6 +244,8 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark("TrimLongPolyline", TrimLongPolyline)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("FenceSelect", FenceSelect)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("PolygonSelect", PolygonSelect)->Arg(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("FenceComb", FenceComb)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark("PolygonComb", PolygonComb)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(1);
 #if !defined(_WIN32) && defined(TOLLEX_TORVEL_EXE) && defined(TOLLEX_PLUGIN)
         benchmark::RegisterBenchmark("ExfPoints", ExfPoints)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
