@@ -247,7 +247,7 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark("FenceComb", FenceComb)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(1);
         benchmark::RegisterBenchmark("PolygonComb", PolygonComb)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(1);
 #if !defined(_WIN32) && defined(TOLLEX_TORVEL_EXE) && defined(TOLLEX_PLUGIN)
-        benchmark::RegisterBenchmark("ExfPoints", ExfPoints)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark("ExfPoints", ExfPoints)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 #endif
     }
     benchmark::Initialize(&argc, argv);
