@@ -7,6 +7,7 @@
 // to sds_sssetfirst. The host owns the set from then on; every other set and
 // the point lists are released here.
 #include <cstring>
+#include <vector>
 
 #include "frame/mbcs.h"
 #include "frame/sds.h"
@@ -28,7 +29,9 @@ const int kPreviewColour = 7;
 const int kComplementColour = -1;  // draws over a vector and so erases it
 
 // The picked points of a fence or polygon: a list of RTPOINT nodes in the
-// order picked, handed whole to sds_ssget.
+// order picked, handed whole to sds_ssget. The nodes are also kept in an
+// array, so that counting, reaching a point and taking the last one back
+// cost the same at the ten-thousandth point as at the first.
 class PointList {
 public:
     PointList() = default;
@@ -38,22 +41,32 @@ public:
     PointList(const PointList &) = delete;
     PointList &operator=(const PointList &) = delete;
 
-    int Count() const { return ListCount(head_); }
-    const double *At(int index) const { return ListNodeAt(head_, index)->resval.rpoint; }
+    int Count() const { return int(nodes_.size()); }
+    const double *At(int index) const { return nodes_[size_t(index)]->resval.rpoint; }
     const double *Last() const { return At(Count() - 1); }
     bool Append(const sds_point point) {
         sds_resbuf *node = sds_newrb(RTPOINT);
         if (!node) return false;
         node->rbnext = nullptr;
         for (int i = 0; i < 3; ++i) node->resval.rpoint[i] = point[i];
-        ListAppend(&head_, node);
+        if (nodes_.empty()) head_ = node;
+        else nodes_.back()->rbnext = node;
+        nodes_.push_back(node);
         return true;
     }
-    void RemoveLast() { ListRemoveAt(&head_, Count() - 1); }
+    void RemoveLast() {
+        if (nodes_.empty()) return;
+        sds_resbuf *node = nodes_.back();
+        nodes_.pop_back();
+        if (nodes_.empty()) head_ = nullptr;
+        else nodes_.back()->rbnext = nullptr;
+        sds_relrb(node);
+    }
     const sds_resbuf *Head() const { return head_; }
 
 private:
     sds_resbuf *head_ = nullptr;
+    std::vector<sds_resbuf *> nodes_;
 };
 
 void Draw(const double *from, const double *to, int colour, int highlight) {

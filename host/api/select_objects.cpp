@@ -56,7 +56,7 @@ int SelectObjects(SelectionDialogue &d, const std::string &prompt, bool single, 
             if (removing) set.Remove(id);
             else set.Add(id);
         }
-        d.Report(std::to_string(found.size()) + " found");
+        d.Report("\n" + std::to_string(found.size()) + " found");
     };
     for (;;) {
         SelectionAnswer a;

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "api/host.h"
@@ -91,10 +92,9 @@ inline std::vector<ObjectId> MatchRecords(const Database &db, const std::string 
     std::vector<ObjectId> found;
     const SymbolTable *t = db.Table(table);
     if (!t) return found;
+    std::unordered_set<ObjectId> chosen;   // `*` over 100,000 layers stays linear
     auto add = [&](ObjectId id) {
-        for (ObjectId f : found)
-            if (f == id) return;
-        found.push_back(id);
+        if (chosen.insert(id).second) found.push_back(id);
     };
     for (const std::string &element : SplitNameList(list)) {
         if (ObjectId exact = db.FindRecord(table, element)) {
@@ -115,8 +115,7 @@ inline std::vector<ObjectId> MatchRecords(const Database &db, const std::string 
     }
     std::vector<ObjectId> ordered;
     for (ObjectId id : t->records)
-        for (ObjectId f : found)
-            if (f == id) ordered.push_back(id);
+        if (chosen.count(id)) ordered.push_back(id);
     return ordered;
 }
 

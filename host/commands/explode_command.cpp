@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <unordered_set>
 
 #include "api/host.h"
 #include "api/host_internal.h"
@@ -1016,6 +1017,29 @@ bool BlockIsExplodable(const Database &db, ObjectId rec) {
     return !g || g->integer != 0;
 }
 
+// Whether block `from` is `target` or places it, at any depth: exploding
+// such an insert into `target` would copy the space into itself. Each block
+// is looked at once, however many paths lead to it.
+bool BlockReaches(const Database &db, ObjectId from, ObjectId target) {
+    std::vector<ObjectId> todo{from};
+    std::unordered_set<ObjectId> seen{from};
+    while (!todo.empty()) {
+        ObjectId rec = todo.back();
+        todo.pop_back();
+        if (rec == target) return true;
+        const BlockDef *def = db.Block(rec);
+        if (!def) continue;
+        for (ObjectId id : def->entities) {
+            const DbObject *o = db.Get(id);
+            if (!o || o->erased || o->owner != rec) continue;
+            if (!IsBlockReference(o->type) && !IsDimension(o->type)) continue;
+            ObjectId inner = ReferencedBlock(db, *o);
+            if (inner && seen.insert(inner).second) todo.push_back(inner);
+        }
+    }
+    return false;
+}
+
 // Copies of `rec`'s members through `m`; false (with `why`) when one of
 // them cannot be carried.
 bool BlockCopies(Database &db, ObjectId rec, const Mat4 &m, std::vector<EntityCopy> *out, std::string *why) {
@@ -1159,6 +1183,11 @@ void ExplodeObjects(CommandRun &run, const std::vector<ObjectId> &ids, ExplodeRe
                 ++refused;
                 continue;
             }
+            if (BlockReaches(db, rec, target)) {
+                run.Print("\nCannot explode an insert of " + db.RecordName(rec) + ": it refers to itself.");
+                ++refused;
+                continue;
+            }
             if (columns > 1 || rows > 1) {
                 run.Print("\nCannot explode a multiple insert (MINSERT).");
                 ++refused;
@@ -1172,7 +1201,8 @@ void ExplodeObjects(CommandRun &run, const std::vector<ObjectId> &ids, ExplodeRe
             }
         } else if (IsDimension(o->type)) {
             ObjectId rec = ReferencedBlock(db, *o);
-            if (!rec || !BlockCopies(db, rec, DimensionTransform(*o), &copies, &why)) {
+            if (!rec || BlockReaches(db, rec, target) ||
+                !BlockCopies(db, rec, DimensionTransform(*o), &copies, &why)) {
                 ++refused;
                 continue;
             }

@@ -16,6 +16,7 @@
 #include "commands/engine.h"
 #include "commands/explode_command.h"
 #include "dxf/entity_schema.h"
+#include "geometry/box_grid.h"
 #include "geometry/geometry.h"
 
 namespace torvel {
@@ -186,16 +187,41 @@ std::vector<Edge> CollectEdges(const Database &db, const std::vector<ObjectId> &
 
 // Path parameters where the path meets the edges (the object itself is not
 // an edge of itself).
+// The edges sit in a grid by their boxes, so that each segment of a long
+// polyline meets only the edges near it.
 std::vector<double> Crossings(const Path &path, const std::vector<Edge> &edges) {
-    std::vector<double> out;
-    for (size_t i = 0; i < path.segs.size(); ++i)
-        for (const Edge &e : edges) {
-            if (e.id == path.id) continue;
-            for (const CurveHit &h : Intersect(path.segs[i], e.curve)) {
-                double f = std::clamp(path.Fraction(i, h.ta), 0.0, 1.0);
-                out.push_back(double(i) + f);
-            }
+    std::vector<const Edge *> others, unbounded;
+    std::vector<BoxGrid::Box> boxes;
+    for (const Edge &e : edges) {
+        if (e.id == path.id) continue;
+        BoxGrid::Box b;
+        if (CurveBox(e.curve, &b)) {
+            others.push_back(&e);
+            boxes.push_back(b);
+        } else {
+            unbounded.push_back(&e);
         }
+    }
+    BoxGrid grid(std::move(boxes));
+    std::vector<double> out;
+    std::vector<size_t> near;
+    auto cross = [&](size_t i, const Edge &e) {
+        for (const CurveHit &h : Intersect(path.segs[i], e.curve)) {
+            double f = std::clamp(path.Fraction(i, h.ta), 0.0, 1.0);
+            out.push_back(double(i) + f);
+        }
+    };
+    for (size_t i = 0; i < path.segs.size(); ++i) {
+        BoxGrid::Box b;
+        if (CurveBox(path.segs[i], &b)) {
+            grid.Query(b, &near);
+        } else {
+            near.resize(others.size());
+            for (size_t k = 0; k < near.size(); ++k) near[k] = k;
+        }
+        for (size_t k : near) cross(i, *others[k]);
+        for (const Edge *e : unbounded) cross(i, *e);
+    }
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -251,8 +277,9 @@ std::vector<PolyVertex> SubPolyline(const Path &path, double g0, double g1) {
         double k = std::floor(x);
         return size_t(((long long)k % (long long)segs + (long long)segs) % (long long)segs);
     };
-    int guard = 0;
-    while (g < g1 - kEps && ++guard < 1000000) {
+    // one segment a step; the guard only stops a walk that no longer advances
+    size_t guard = 0, steps = 2 * segs + 4;
+    while (g < g1 - kEps && ++guard < steps) {
         double next = std::min(std::floor(g + kEps) + 1, g1);
         size_t i = seg(g + kEps);
         double f0 = g - std::floor(g + kEps), f1 = next - std::floor(g + kEps);
@@ -293,6 +320,8 @@ GroupList PolylineGroups(const GroupList &original, const Path &path, const std:
     GroupList g = prefix;
     if (Group *cnt = FindGroup(g, 90)) cnt->integer = int64_t(verts.size());
     if (Group *fl = FindGroup(g, 70)) fl->integer = closed ? (fl->integer | 1) : (fl->integer & ~int64_t(1));
+    const bool hadBulges = FindGroup(original, 42) != nullptr;   // once, not per vertex
+    g.reserve(g.size() + verts.size() * 4 + suffix.size());
     for (const PolyVertex &v : verts) {
         Vec2 o = PlanOcs(v.p, path.normal);
         g.push_back(Group::Pt(10, o.x, o.y, 0));
@@ -301,7 +330,7 @@ GroupList PolylineGroups(const GroupList &original, const Path &path, const std:
             g.push_back(Group::Real(41, v.ew));
         }
         double b = v.bulge * path.zsign;
-        if (std::fabs(b) > 0 || FindGroup(original, 42)) g.push_back(Group::Real(42, b));
+        if (std::fabs(b) > 0 || hadBulges) g.push_back(Group::Real(42, b));
     }
     for (const Group &x : suffix) g.push_back(x);
     return g;

@@ -60,18 +60,48 @@ std::string Utf8ToCodepage(const std::string &text, int codepage) {
 #endif
 
 Console::Console(std::istream *input, bool echoInput, int codepage)
-    : input_(input), echoInput_(echoInput), codepage_(codepage) {}
+    : input_(input), reader_(input), echoInput_(echoInput), codepage_(codepage) {}
+
+std::string EscapeControls(const std::string &text, bool utf8) {
+    static const char kHex[] = "0123456789ABCDEF";
+    auto escape = [&](std::string *out, unsigned char c) {
+        out->append("\\x");
+        out->push_back(kHex[c >> 4]);
+        out->push_back(kHex[c & 15]);
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+            escape(&out, c);
+        } else if (utf8 && c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            escape(&out, static_cast<unsigned char>(text[++i]));
+        } else {
+            out.push_back(char(c));
+        }
+    }
+    return out;
+}
 
 bool Console::OpenTranscript(const std::string &path) {
     transcript_.open(path, std::ios::binary | std::ios::trunc);
     return transcript_.good();
 }
 
+void Console::ToTranscript(const std::string &bytes) {
+    if (!transcript_.is_open() || transcriptFailed_) return;
+    transcript_.write(bytes.data(), std::streamsize(bytes.size()));
+    transcript_.flush();
+    if (!transcript_.good()) transcriptFailed_ = true;
+}
+
 std::string Console::ToTerminal(const std::string &bytes) const {
     bool ascii = true;
     for (unsigned char c : bytes)
         if (c >= 0x80) { ascii = false; break; }
-    return ascii ? bytes : CodepageToUtf8(bytes, codepage_);
+    return EscapeControls(ascii ? bytes : CodepageToUtf8(bytes, codepage_), !ascii);
 }
 
 bool Console::ReadLine(std::string *line) {
@@ -82,12 +112,10 @@ bool Console::ReadLine(std::string *line) {
     }
     if (ended_ || !input_) return false;
     std::string raw;
-    if (!std::getline(*input_, raw)) {
+    if (reader_.Next(&raw) != ScriptReader::Line) {
         ended_ = true;
         return false;
     }
-    ++lineNumber;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     // typed text arrives as UTF-8 (or as bytes of the code page); the drawing
     // and the plug-in speak the code page
     *line = TypedTextToCodepage(raw, codepage_);
@@ -95,20 +123,14 @@ bool Console::ReadLine(std::string *line) {
 }
 
 void Console::Write(const std::string &bytes) {
-    if (transcript_.is_open()) {
-        transcript_.write(bytes.data(), std::streamsize(bytes.size()));
-        transcript_.flush();
-    }
+    ToTranscript(bytes);
     std::string t = ToTerminal(bytes);
     std::fwrite(t.data(), 1, t.size(), stdout);
     std::fflush(stdout);
 }
 
 void Console::Echo(const std::string &line) {
-    if (transcript_.is_open()) {
-        transcript_.write(line.data(), std::streamsize(line.size()));
-        transcript_.flush();
-    }
+    ToTranscript(line);
     if (echoInput_) {
         std::string t = ToTerminal(line);
         std::fwrite(t.data(), 1, t.size(), stdout);

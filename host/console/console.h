@@ -11,12 +11,15 @@
 #include <string>
 
 #include "api/host.h"
+#include "console/script_reader.h"
 
 namespace torvel {
 
 class Console : public CommandLine {
 public:
     Console(std::istream *input, bool echoInput, int codepage);
+    // False at the end of the input, and for good once it could not be read
+    // (InputProblem() says why).
     bool ReadLine(std::string *line) override;
     void Write(const std::string &bytes) override;
     void Echo(const std::string &line) override;
@@ -24,17 +27,29 @@ public:
     // Lines to read before the input (posted commands).
     void Push(const std::string &line) { queued_.push_back(line); }
     bool Ended() const { return ended_; }
-    long lineNumber = 0;
+    long LineNumber() const { return reader_.LineNumber(); }
+    // "" unless reading stopped on a line it could not take.
+    std::string InputProblem() const { return reader_.Problem(); }
+    // True once a write to the transcript failed (a full disk, /dev/full).
+    bool TranscriptFailed() const { return transcriptFailed_; }
 
 private:
     std::string ToTerminal(const std::string &bytes) const;
+    void ToTranscript(const std::string &bytes);
     std::istream *input_;
+    ScriptReader reader_;
     bool echoInput_;
     int codepage_;
     std::ofstream transcript_;
     std::deque<std::string> queued_;
     bool ended_ = false;
+    bool transcriptFailed_ = false;
 };
+
+// Terminal text with control bytes shown escaped ("\x1B"), so that names
+// and texts from a drawing cannot drive the terminal; line ends and tabs
+// stay. `utf8` also escapes the C1 controls (U+0080 to U+009F).
+std::string EscapeControls(const std::string &text, bool utf8);
 
 // Code page bytes to UTF-8 for the terminal.
 std::string CodepageToUtf8(const std::string &bytes, int codepage);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "commands/engine.h"
 #include "console/console.h"
 #include "database/text_codec.h"
+#include "console/save_cleanup.h"
 #include "dxf/dxf_reader.h"
 #include "dxf/dxf_writer.h"
 #include "geometry/font_outline.h"
@@ -136,6 +138,9 @@ int main(int argc, char **argv) {
         return 2;
     }
     SetDatabaseCodepage(opt.codepage);
+    RemoveSaveAsideOnSignals();
+    ClearStraySaveAside(opt.out);
+    ClearStraySaveAside(opt.drawing);
     Host &h = Host::Get();
     RegisterBuiltinCommands();
     // text boxes measured with the same font outlines text explode draws
@@ -173,6 +178,11 @@ int main(int argc, char **argv) {
     std::istream *input = &std::cin;
     bool fromScript = !opt.script.empty();
     if (fromScript && opt.script != "-") {
+        std::error_code ec;
+        if (std::filesystem::is_directory(opt.script, ec)) {
+            std::fprintf(stderr, "torvel: cannot read the script %s: it is a folder\n", opt.script.c_str());
+            return 1;
+        }
         scriptFile.open(opt.script, std::ios::binary);
         if (!scriptFile) {
             std::fprintf(stderr, "torvel: cannot read the script %s\n", opt.script.c_str());
@@ -237,13 +247,20 @@ int main(int argc, char **argv) {
         }
         console.Write("\nUnknown command \"" + line + "\".");
         if (fromScript) {
-            std::fprintf(stderr, "torvel: script line %ld: unknown command \"%s\"\n", console.lineNumber,
-                         line.c_str());
+            std::fprintf(stderr, "torvel: script line %ld: unknown command \"%s\"\n", console.LineNumber(),
+                         EscapeControls(line, false).c_str());
             status = 3;
             break;
         }
     }
     console.Write("\n");
+    // input that could not be read is never taken for its end: the rest of
+    // the script would be dropped unseen
+    std::string inputProblem = console.InputProblem();
+    if (!inputProblem.empty() && status == 0) {
+        std::fprintf(stderr, "torvel: %s %s\n", fromScript ? "script" : "input", inputProblem.c_str());
+        status = 3;
+    }
     // a script that failed leaves no output drawing behind
     if (!opt.out.empty() && status == 0) {
         h.vars.StoreToHeader(h.Db());
@@ -253,6 +270,10 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "torvel: cannot write %s: %s\n", opt.out.c_str(), werr.c_str());
             return 1;
         }
+    }
+    if (console.TranscriptFailed()) {
+        std::fprintf(stderr, "torvel: cannot write the transcript %s\n", opt.transcript.c_str());
+        if (!status) status = 1;
     }
     if (h.badFrees) {
         std::fprintf(stderr, "torvel: %ld bad frees\n", h.badFrees);

@@ -245,6 +245,35 @@ std::string Database::RecordName(ObjectId id) const {
     return obj ? GroupString(obj->groups, 2) : std::string();
 }
 
+void Database::IndexRecordName(SymbolTable &t, const std::string &name, ObjectId id) {
+    if (name.empty() || t.byName.count(name)) return;   // the first record of a name keeps it
+    t.byName[name] = id;
+    t.nameById[id] = name;
+}
+
+void Database::UnindexRecordName(SymbolTable &t, ObjectId id) {
+    auto key = t.nameById.find(id);
+    if (key == t.nameById.end()) return;
+    auto it = t.byName.find(key->second);
+    if (it != t.byName.end() && it->second == id) t.byName.erase(it);
+    t.nameById.erase(key);
+}
+
+void Database::IndexBlockName(const std::string &name, ObjectId record) {
+    UnindexBlockName(record);
+    if (name.empty()) return;
+    blockByName_[name] = record;
+    blockNameById_[record] = name;
+}
+
+void Database::UnindexBlockName(ObjectId record) {
+    auto key = blockNameById_.find(record);
+    if (key == blockNameById_.end()) return;
+    auto it = blockByName_.find(key->second);
+    if (it != blockByName_.end() && it->second == record) blockByName_.erase(it);
+    blockNameById_.erase(key);
+}
+
 ObjectId Database::AddRecord(const std::string &table, GroupList groups, uint64_t handle) {
     SymbolTable &t = EnsureTable(table);
     ObjectId id = AddObject(Section::TableRecord, t.name, std::move(groups), handle);
@@ -254,7 +283,7 @@ ObjectId Database::AddRecord(const std::string &table, GroupList groups, uint64_
     PlaceHandleAndOwner(obj->type, obj->groups, obj->handle, &tableHandle);
     t.records.push_back(id);
     std::string name = UpperAscii(GroupString(obj->groups, 2));
-    if (!name.empty() && !t.byName.count(name)) t.byName[name] = id;
+    IndexRecordName(t, name, id);
     return id;
 }
 
@@ -263,19 +292,15 @@ void Database::ReindexRecord(ObjectId id) {
     if (!obj || obj->section != Section::TableRecord) return;
     SymbolTable *t = Table(obj->type);
     if (!t) return;
-    for (auto it = t->byName.begin(); it != t->byName.end();) {
-        if (it->second == id) it = t->byName.erase(it);
-        else ++it;
-    }
+    // by the key the record is under: a change to one record costs the
+    // same in a table of ten records as in one of a hundred thousand
+    UnindexRecordName(*t, id);
+    if (obj->type == "BLOCK_RECORD") UnindexBlockName(id);
     if (obj->erased) return;
     std::string name = UpperAscii(GroupString(obj->groups, 2));
-    if (!name.empty() && !t->byName.count(name)) t->byName[name] = id;
+    IndexRecordName(*t, name, id);
     if (obj->type == "BLOCK_RECORD") {
-        for (auto it = blockByName_.begin(); it != blockByName_.end();) {
-            if (it->second == id) it = blockByName_.erase(it);
-            else ++it;
-        }
-        if (!name.empty()) blockByName_[name] = id;
+        IndexBlockName(name, id);
         // inserts that name the block now see another definition
         if (const BlockDef *def = Block(id))
             if (def->begin) Changed(def->begin);
@@ -321,7 +346,7 @@ void Database::RegisterBlockParts(ObjectId record, ObjectId begin, ObjectId end)
     if (begin) def.begin = begin;
     if (end) def.end = end;
     std::string name = UpperAscii(RecordName(record));
-    if (!name.empty()) blockByName_[name] = record;
+    IndexBlockName(name, record);
     if (name == "*MODEL_SPACE") modelSpace_ = record;
     if (name == "*PAPER_SPACE") paperSpace_ = record;
 }

@@ -52,6 +52,7 @@ struct SymbolTable {
     ObjectId table = 0;                             // the TABLE object
     std::vector<ObjectId> records;                  // in order
     std::unordered_map<std::string, ObjectId> byName;  // upper-case name
+    std::unordered_map<ObjectId, std::string> nameById; // the key each indexed record is under
 };
 
 class Database {
@@ -163,11 +164,17 @@ public:
     void RestoreImage(const ObjectImage &image);
 
 private:
+    static void IndexRecordName(SymbolTable &t, const std::string &name, ObjectId id);
+    static void UnindexRecordName(SymbolTable &t, ObjectId id);
+    void IndexBlockName(const std::string &name, ObjectId record);
+    void UnindexBlockName(ObjectId record);
+
     std::vector<std::unique_ptr<DbObject>> objects_;   // index = id - 1
     std::unordered_map<uint64_t, ObjectId> byHandle_;
     std::map<std::string, SymbolTable> tables_;         // upper-case table name
     std::unordered_map<ObjectId, BlockDef> blocks_;     // by BLOCK_RECORD id
     std::unordered_map<std::string, ObjectId> blockByName_;
+    std::unordered_map<ObjectId, std::string> blockNameById_;   // the key each record is under
     ObjectId modelSpace_ = 0, paperSpace_ = 0;
     void NoteHandleUsed(uint64_t h);
 

@@ -6,6 +6,7 @@ void UndoLog::BeginStep(const std::string &name) {
     // every host command is a step of its own, also inside a plug-in command;
     // a new command ends what a redo could put back
     redo_ = RedoRecord();
+    if (open_) CloseStep();
     ++depth_;
     Entry e;
     e.kind = Kind::Step;
@@ -17,6 +18,7 @@ void UndoLog::BeginStep(const std::string &name) {
 void UndoLog::EndStep() {
     if (depth_ == 0) return;
     --depth_;
+    if (open_) CloseStep();
     open_ = false;
     // A command stays a step even when it changed nothing: UNDO counts
     // commands, and a plug-in that undoes "its last command" must not reach
@@ -24,9 +26,87 @@ void UndoLog::EndStep() {
 }
 
 void UndoLog::DropEmptyStep() {
-    if (!entries_.empty() && entries_.back().kind == Kind::Step && entries_.back().images.empty() &&
-        entries_.back().variables.empty())
-        entries_.pop_back();
+    if (!entries_.empty() && entries_.back().kind == Kind::Step && Empty(entries_.back())) entries_.pop_back();
+}
+
+UndoLog::ImageDelta UndoLog::Shrink(const Database &db, ObjectImage &&image) {
+    ImageDelta d;
+    d.id = image.id;
+    d.existed = image.existed;
+    if (!image.existed) return d;
+    d.erased = image.before.erased;
+    const DbObject *now = db.Get(image.id);
+    GroupList &before = image.before.groups;
+    d.whole = !now || now->groups.size() != before.size();
+    if (!d.whole) {
+        for (size_t i = 0; i < before.size(); ++i)
+            if (!(before[i] == now->groups[i])) d.at.push_back(uint32_t(i));
+        // most of it changed: the whole list is no larger
+        d.whole = d.at.size() * 2 > before.size();
+    }
+    if (d.whole) {
+        d.at.clear();
+        d.groups = std::move(before);
+    } else {
+        d.groups.reserve(d.at.size());
+        for (uint32_t i : d.at) d.groups.push_back(std::move(before[i]));
+        d.at.shrink_to_fit();
+    }
+    if (!now || !(now->xdata == image.before.xdata)) {
+        d.xdataChanged = true;
+        d.xdata = std::move(image.before.xdata);
+    }
+    return d;
+}
+
+ObjectImage UndoLog::Expand(const Database &db, const ImageDelta &d) {
+    ObjectImage img;
+    img.id = d.id;
+    img.existed = d.existed;
+    if (!d.existed) return img;
+    const DbObject *now = db.Get(d.id);
+    img.before.erased = d.erased;
+    if (d.whole) {
+        img.before.groups = d.groups;
+    } else {
+        if (now) img.before.groups = now->groups;
+        for (size_t k = 0; k < d.at.size(); ++k)
+            if (d.at[k] < img.before.groups.size()) img.before.groups[d.at[k]] = d.groups[k];
+    }
+    if (d.xdataChanged) img.before.xdata = d.xdata;
+    else if (now) img.before.xdata = now->xdata;
+    return img;
+}
+
+void UndoLog::CloseStep() {
+    if (entries_.empty() || entries_.back().kind != Kind::Step) return;
+    Entry &e = entries_.back();
+    if (db_) {
+        e.deltas.reserve(e.deltas.size() + e.images.size());
+        for (ObjectImage &img : e.images) e.deltas.push_back(Shrink(*db_, std::move(img)));
+        std::vector<ObjectImage>().swap(e.images);
+    }
+    // what the step saw matters only while it is open
+    std::unordered_set<ObjectId>().swap(e.seen);
+    std::unordered_set<std::string>().swap(e.seenVars);
+}
+
+size_t UndoLog::ImageBytes() const {
+    auto groupBytes = [](const GroupList &g) {
+        size_t n = g.capacity() * sizeof(Group);
+        for (const Group &x : g)
+            if (x.text.capacity() > 15) n += x.text.capacity();
+        return n;
+    };
+    size_t n = 0;
+    for (const Entry &e : entries_) {
+        n += e.images.capacity() * sizeof(ObjectImage) + e.deltas.capacity() * sizeof(ImageDelta);
+        for (const ObjectImage &img : e.images) n += groupBytes(img.before.groups) + groupBytes(img.before.xdata);
+        for (const ImageDelta &d : e.deltas)
+            n += groupBytes(d.groups) + groupBytes(d.xdata) + d.at.capacity() * sizeof(uint32_t);
+        n += e.seen.size() * (sizeof(ObjectId) + 2 * sizeof(void *)) + e.seen.bucket_count() * sizeof(void *);
+    }
+    return n;
 }
 
 UndoLog::Entry *UndoLog::Current() {
@@ -45,11 +125,14 @@ UndoLog::Entry *UndoLog::Current() {
 
 UndoLog::Entry UndoLog::StateAfter(const Database &db, const Entry &step) const {
     Entry after;
-    for (const ObjectImage &img : step.images) {
-        const DbObject *obj = db.Get(img.id);
+    std::vector<ObjectId> ids;
+    for (const ObjectImage &img : step.images) ids.push_back(img.id);
+    for (const ImageDelta &d : step.deltas) ids.push_back(d.id);
+    for (ObjectId id : ids) {
+        const DbObject *obj = db.Get(id);
         if (!obj) continue;
         ObjectImage now;
-        now.id = img.id;
+        now.id = id;
         now.existed = true;
         now.before.groups = obj->groups;
         now.before.xdata = obj->xdata;
@@ -63,7 +146,8 @@ UndoLog::Entry UndoLog::StateAfter(const Database &db, const Entry &step) const 
     return after;
 }
 
-void UndoLog::RecordCreation(Database &, ObjectId id) {
+void UndoLog::RecordCreation(Database &db, ObjectId id) {
+    db_ = &db;
     Entry *e = Current();
     if (!e || !e->seen.insert(id).second) return;
     ObjectImage img;
@@ -75,6 +159,7 @@ void UndoLog::RecordCreation(Database &, ObjectId id) {
 void UndoLog::RecordChange(Database &db, ObjectId id) {
     const DbObject *obj = db.Get(id);
     if (!obj) return;
+    db_ = &db;
     Entry *e = Current();
     if (!e || !e->seen.insert(id).second) return;
     ObjectImage img;
@@ -94,7 +179,10 @@ void UndoLog::RecordVariable(const std::string &name, const GroupList &before) {
 
 void UndoLog::Mark() {
     redo_ = RedoRecord();
-    if (open_) DropEmptyStep();
+    if (open_) {
+        CloseStep();
+        DropEmptyStep();
+    }
     Entry e;
     e.kind = Kind::Mark;
     entries_.push_back(std::move(e));
@@ -103,7 +191,10 @@ void UndoLog::Mark() {
 
 void UndoLog::BeginGroup() {
     redo_ = RedoRecord();
-    if (open_) DropEmptyStep();
+    if (open_) {
+        CloseStep();
+        DropEmptyStep();
+    }
     Entry e;
     e.kind = Kind::GroupBegin;
     entries_.push_back(std::move(e));
@@ -114,6 +205,7 @@ void UndoLog::BeginGroup() {
 void UndoLog::EndGroup() {
     if (groupDepth_ == 0) return;
     --groupDepth_;
+    if (open_) CloseStep();
     DropEmptyStep();
     open_ = false;
     if (!entries_.empty() && entries_.back().kind == Kind::GroupBegin) {

@@ -1,6 +1,9 @@
 // Undo history of before-images. Each command is one step; a step keeps the
 // first image of every object it changed, so its cost follows the change,
-// not the size of the drawing.
+// not the size of the drawing. Once a step is over its images shrink to the
+// groups that really changed (a MOVE keeps the old points, not whole
+// objects): undoing steps newest first, each finds its objects exactly as
+// it left them, since every change goes through Database::Touch.
 #pragma once
 
 #include <functional>
@@ -53,17 +56,38 @@ public:
     size_t StepCount() const;
     std::string LastStepName() const;
 
+    // Bytes held by the history's object images (for measuring).
+    size_t ImageBytes() const;
+
 private:
+    // An object's image once its step is over: the groups that differ from
+    // the state the step left, or the whole list when its shape changed.
+    struct ImageDelta {
+        ObjectId id = 0;
+        bool existed = true;
+        bool erased = false;
+        bool whole = false;            // `groups` is the whole list before
+        GroupList groups;              // otherwise the changed groups only,
+        std::vector<uint32_t> at;      // each at its place in the list
+        bool xdataChanged = false;
+        GroupList xdata;
+    };
     struct Entry {
         Kind kind = Kind::Step;
         std::string name;
-        std::vector<ObjectImage> images;
+        std::vector<ObjectImage> images;   // while the step is open
+        std::vector<ImageDelta> deltas;    // once it is over
         std::vector<VariableImage> variables;
         std::unordered_set<ObjectId> seen;
         std::unordered_set<std::string> seenVars;
     };
     Entry *Current();
     void DropEmptyStep();
+    // Shrinks the images of the open step at the back, which is over.
+    void CloseStep();
+    static ImageDelta Shrink(const Database &db, ObjectImage &&image);
+    static ObjectImage Expand(const Database &db, const ImageDelta &delta);
+    static bool Empty(const Entry &e) { return e.images.empty() && e.deltas.empty() && e.variables.empty(); }
     template <class F> void Revert(Database &db, Entry &e, F restoreVar);
     // Takes the last entry off the log, reverting it when it is a step, and
     // keeps it with the state it had undone for a redo.
@@ -79,6 +103,7 @@ private:
 
     std::vector<Entry> entries_;
     RedoRecord redo_;
+    Database *db_ = nullptr;  // the drawing the images are of
     int depth_ = 0;
     bool open_ = false;       // a step entry is open at the back
     int groupDepth_ = 0;
@@ -93,6 +118,7 @@ template <class F> void UndoLog::Revert(Database &db, Entry &e, F restoreVar) {
     bool was = enabled_;
     enabled_ = false;
     for (size_t i = e.images.size(); i-- > 0;) db.RestoreImage(e.images[i]);
+    for (size_t i = e.deltas.size(); i-- > 0;) db.RestoreImage(Expand(db, e.deltas[i]));
     for (size_t i = e.variables.size(); i-- > 0;) restoreVar(e.variables[i]);
     enabled_ = was;
 }
@@ -110,6 +136,7 @@ template <class F> void UndoLog::TakeBack(Database &db, F restoreVar) {
 }
 
 template <class F> int UndoLog::Undo(Database &db, int n, F restoreVar) {
+    if (open_) CloseStep();
     redo_ = RedoRecord();
     int done = 0;
     while (done < n && !entries_.empty()) {
@@ -138,6 +165,7 @@ template <class F> int UndoLog::Undo(Database &db, int n, F restoreVar) {
 }
 
 template <class F> bool UndoLog::UndoToMark(Database &db, F restoreVar) {
+    if (open_) CloseStep();
     redo_ = RedoRecord();
     while (!entries_.empty()) {
         bool mark = entries_.back().kind == Kind::Mark;

@@ -1,4 +1,5 @@
 #include "dxf/dxf_writer.h"
+#include "dxf/save_in_progress.h"
 
 #include <charconv>
 #include <cmath>
@@ -289,8 +290,11 @@ bool SaveDxfFile(const Database &db, const std::string &path, std::string *error
     if (target.filename().empty()) return fail("cannot save to \"" + path + "\": not a file name");
     std::error_code ec;
     if (fs::is_directory(target, ec)) return fail("cannot save to \"" + path + "\": it is a folder");
-    fs::path temp = target;
-    temp += ".saving~";
+    fs::path temp = SaveAsidePath(path);
+    BeginSaveAside(temp.string());
+    struct EndAside {
+        ~EndAside() { EndSaveAside(); }
+    } endAside;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) return fail("cannot save to \"" + path + "\": cannot create a file in its folder");

@@ -28,7 +28,7 @@ void Extents::Add(const Extents &e) {
 
 namespace {
 
-constexpr int kMaxDepth = 32;
+constexpr int kMaxDepth = kMaxInsertNesting;
 constexpr size_t kWorkBound = 2000000;   // primitives expanded for one request
 
 bool Finite(const Extents &e) {
@@ -83,6 +83,7 @@ public:
 
 private:
     void Member(ObjectId rec, ObjectId id, const Mat4 &m, int depth, Extents *e) {
+        ++work_;   // visits count as well as primitives: blocks may hold nothing to draw
         const DbObject *c = db_.Get(id);
         if (!c || c->erased || c->owner != rec) return;
         if (c->type == "ATTDEF") {

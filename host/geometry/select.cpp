@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
+#include "geometry/box_grid.h"
 #include "geometry/index.h"
 
 namespace torvel {
@@ -105,6 +107,29 @@ struct Region {
     bool rectangle = false;
     double lo[2] = {0, 0}, hi[2] = {0, 0};
     double tol = 0;
+    // the edges in a grid, and the inside test over it: a test near one
+    // place looks at the edges near it, so many points cost no more per
+    // object than a few
+    std::unique_ptr<BoxGrid> grid;
+    std::unique_ptr<PolygonTest> polygon;
+    mutable std::vector<size_t> near;
+
+    // Indexes of the edges whose box meets `box` (x0, y0, x1, y1).
+    const std::vector<size_t> &EdgesNear(const double box[4]) const {
+        grid->Query({box[0], box[1], box[2], box[3]}, &near);
+        return near;
+    }
+    // Indexes of the edges that may meet curve `c`.
+    const std::vector<size_t> &EdgesNear(const Curve2d &c) const {
+        BoxGrid::Box b;
+        if (CurveBox(c, &b)) {
+            grid->Query(b, &near);
+        } else {
+            near.resize(edges.size());
+            for (size_t i = 0; i < near.size(); ++i) near[i] = i;
+        }
+        return near;
+    }
 };
 
 bool MakeRegion(const PointList &pts, bool closed, Region *r) {
@@ -131,13 +156,20 @@ bool MakeRegion(const PointList &pts, bool closed, Region *r) {
     size_t edges = closed ? (n > 2 ? n : n - 1) : n - 1;
     for (size_t i = 0; i < edges; ++i) r->edges.push_back(Curve2d::Line(r->points[i], r->points[(i + 1) % n]));
     if (n == 1) r->edges.push_back(Curve2d::Line(r->points[0], r->points[0]));
+    std::vector<BoxGrid::Box> boxes;
+    boxes.reserve(r->edges.size());
+    for (const Curve2d &e : r->edges)
+        boxes.push_back({std::min(e.p0.x, e.p1.x), std::min(e.p0.y, e.p1.y), std::max(e.p0.x, e.p1.x),
+                         std::max(e.p0.y, e.p1.y)});
+    r->grid = std::make_unique<BoxGrid>(std::move(boxes));
+    if (closed) r->polygon = std::make_unique<PolygonTest>(r->points);
     return true;
 }
 
 bool Inside(const Region &r, Vec2 p) {
     if (r.rectangle)
         return p.x >= r.lo[0] - r.tol && p.x <= r.hi[0] + r.tol && p.y >= r.lo[1] - r.tol && p.y <= r.hi[1] + r.tol;
-    return PointInPolygon(r.points, p, r.tol);
+    return r.polygon->Inside(p, r.tol);
 }
 
 // Liang-Barsky: does the segment meet the box?
@@ -164,10 +196,10 @@ bool BoxInside(const Region &r, const double box[4]) {
         return box[0] >= r.lo[0] && box[2] <= r.hi[0] && box[1] >= r.lo[1] && box[3] <= r.hi[1];
     for (int k = 0; k < 4; ++k) {
         Vec2 c((k & 1) ? box[2] : box[0], (k & 2) ? box[3] : box[1]);
-        if (!PointInPolygon(r.points, c, 0)) return false;
+        if (!r.polygon->Inside(c, 0)) return false;
     }
-    for (const Curve2d &e : r.edges)
-        if (SegmentMeetsBox(e.p0, e.p1, box)) return false;
+    for (size_t i : r.EdgesNear(box))
+        if (SegmentMeetsBox(r.edges[i].p0, r.edges[i].p1, box)) return false;
     return true;
 }
 
@@ -175,8 +207,8 @@ bool CurveInside(const Curve2d &c, const Region &r) {
     if (!c.Bounded()) return false;
     double s = c.ParamStart(), e = c.ParamEnd();
     std::vector<double> ts{s, e};
-    for (const Curve2d &edge : r.edges)
-        for (const CurveHit &h : Intersect(c, edge)) ts.push_back(h.ta);
+    for (size_t i : r.EdgesNear(c))
+        for (const CurveHit &h : Intersect(c, r.edges[i])) ts.push_back(h.ta);
     std::sort(ts.begin(), ts.end());
     bool tested = false;
     for (size_t i = 0; i + 1 < ts.size(); ++i) {
@@ -189,8 +221,28 @@ bool CurveInside(const Curve2d &c, const Region &r) {
 }
 
 bool CurveCrosses(const Curve2d &c, const Region &r) {
-    for (const Curve2d &edge : r.edges)
-        if (!Intersect(c, edge).empty()) return true;
+    for (size_t i : r.EdgesNear(c))
+        if (!Intersect(c, r.edges[i]).empty()) return true;
+    return false;
+}
+
+// Whether a corner of the region lies in an area: only the corners within
+// the area's box can.
+bool CornerInArea(const Prim &area, const Region &r) {
+    double box[4] = {kInf, kInf, -kInf, -kInf};
+    for (const auto &ring : area.rings)
+        for (const Vec3 &v : ring) {
+            box[0] = std::min(box[0], v.x), box[1] = std::min(box[1], v.y);
+            box[2] = std::max(box[2], v.x), box[3] = std::max(box[3], v.y);
+        }
+    if (!(box[0] <= box[2] && box[1] <= box[3])) return false;
+    std::vector<size_t> near = r.EdgesNear(box);
+    for (size_t i : near)
+        for (size_t k : {i, i + 1}) {
+            if (k >= r.points.size()) continue;
+            const Vec2 &v = r.points[k];
+            if (v.x >= box[0] && v.x <= box[2] && v.y >= box[1] && v.y <= box[3] && InArea(area, v)) return true;
+        }
     return false;
 }
 
@@ -202,8 +254,7 @@ public:
     bool Visit(const Prim &p, const PrimContext &) override {
         if (p.kind == Prim::Area) {
             if (mode_ == Mode::Window) return true;   // its boundary decides
-            for (const Vec2 &v : r_.points)
-                if (InArea(p, v)) return Hit();
+            if (CornerInArea(p, r_)) return Hit();
             return true;
         }
         Curve2d c = p.Plan();
@@ -264,8 +315,8 @@ std::vector<ObjectId> Select(const Database &db, ObjectId space, const Region &r
         if (mode == Mode::Window && !bounded) continue;
         if (mode == Mode::Fence && bounded) {
             bool near = false;
-            for (const Curve2d &e : r.edges)
-                if (SegmentMeetsBox(e.p0, e.p1, box)) {
+            for (size_t i : r.EdgesNear(box))
+                if (SegmentMeetsBox(r.edges[i].p0, r.edges[i].p1, box)) {
                     near = true;
                     break;
                 }

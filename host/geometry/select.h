@@ -35,8 +35,9 @@ struct NestedPick {
                                         // world = matrix * [x y z 1])
 };
 
-// The innermost object under `pt`: through any depth of inserts, the block
-// member that is hit, with the chain of inserts holding it. An attribute
+// The innermost object under `pt`: through up to kMaxInsertNesting (32)
+// levels of inserts, the block member that is hit, with the chain of inserts
+// holding it (objects nested deeper cannot be picked). An attribute
 // gives the ATTRIB, with the chain of its insert's containers (none for a
 // top-level insert). A segment of a heavy polyline (2D, 3D or mesh) gives the
 // VERTEX that starts it (a polyface mesh edge: its face record); the polyline

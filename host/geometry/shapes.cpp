@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "geometry/spline.h"
 #include "geometry/text.h"
@@ -635,6 +636,7 @@ public:
         : db_(db), vis_(vis), filter_(filter), lim_(lim) {}
 
     bool Walk(const DbObject &o, const Mat4 &m, bool ident, const std::vector<ObjectId> &chain, int depth) {
+        if (!Work()) return false;
         if (filter_ && *filter_ && !(*filter_)(o)) return true;
         if (IsBlockReference(o.type)) return Insert(o, m, ident, chain, depth);
         if (IsDimension(o.type)) {
@@ -648,11 +650,20 @@ public:
     bool exhausted = false;
 
 private:
-    bool Emit(Prim &p, ObjectId leaf, const Mat4 &m, bool ident, const std::vector<ObjectId> &chain) {
+    // Every object visited and every primitive drawn counts against the
+    // bound, so that a walk through objects that draw nothing (a frozen
+    // layer deep in a block fan-out) ends as surely as one that draws.
+    bool Work() {
         if (++count_ > lim_.maxPrims) {
             exhausted = true;
             return false;
         }
+        return true;
+    }
+
+    bool Emit(Prim &p, ObjectId leaf, const Mat4 &m, bool ident, const std::vector<ObjectId> &chain) {
+        if (!Work()) return false;
+        ++emitted_;
         if (!ident) p.Transform(m);
         PrimContext ctx;
         ctx.top = top;
@@ -678,10 +689,17 @@ private:
     }
 
     bool Block(ObjectId rec, const Mat4 &m, ObjectId container, const std::vector<ObjectId> &chain, int depth) {
-        if (depth >= lim_.maxDepth) return true;
-        if (std::find(stack_.begin(), stack_.end(), rec) != stack_.end()) return true;   // a block inside itself
+        if (barren_.count(rec)) return true;
+        if (depth >= lim_.maxDepth || std::find(stack_.begin(), stack_.end(), rec) != stack_.end()) {
+            cut_ = true;   // too deep, or a block inside itself: what it holds depends on the path
+            return true;
+        }
         const BlockDef *def = db_.Block(rec);
         if (!def) return true;
+        if (!Work()) return false;
+        size_t emittedBefore = emitted_;
+        bool cutOutside = cut_;
+        cut_ = false;
         std::vector<ObjectId> inner;
         inner.reserve(chain.size() + 1);
         inner.push_back(container);
@@ -701,6 +719,11 @@ private:
             ok = Walk(*e, m, false, inner, depth + 1);
         }
         stack_.pop_back();
+        // A block that drew nothing on a walk cut nowhere draws nothing on any
+        // other path either: the filter asks about objects, not paths. A
+        // shared block reached by many paths is then walked once.
+        if (ok && emitted_ == emittedBefore && !cut_) barren_.insert(rec);
+        cut_ = cut_ || cutOutside;
         return ok;
     }
 
@@ -728,7 +751,10 @@ private:
     PrimVisitor &vis_;
     const EntityFilter *filter_;
     DecomposeLimits lim_;
-    size_t count_ = 0;
+    size_t count_ = 0;     // work done: objects visited and primitives drawn
+    size_t emitted_ = 0;   // primitives drawn
+    bool cut_ = false;     // the walk inside the current block was cut by depth or a cycle
+    std::unordered_set<ObjectId> barren_;
     std::vector<ObjectId> stack_;
 };
 

@@ -61,17 +61,24 @@ public:
     virtual bool Visit(const Prim &prim, const PrimContext &where) = 0;
 };
 
+// The deepest nesting of inserts (and dimensions) that is drawn, picked,
+// selected and measured: an object inside more than this many inserts takes
+// part in none of these.
+constexpr int kMaxInsertNesting = 32;
+
 struct DecomposeLimits {
-    int maxDepth = 32;              // nesting of inserts
+    int maxDepth = kMaxInsertNesting;   // nesting of inserts
     size_t maxCopies = 10000;       // cells of one multiple insert
-    size_t maxPrims = 4000000;      // work bound for one entity
+    size_t maxPrims = 4000000;      // work bound for one entity: objects visited
+                                    // and primitives drawn together
 };
 
 // Emits the primitives of entity `id` in world coordinates: inserts with
 // their block's objects transformed (nested inserts recursively, a block
 // never inside itself), visible attributes, constant attribute definitions,
 // dimension blocks. False when the visitor stopped the walk or the work bound
-// was reached (`*exhausted` tells which).
+// was reached (`*exhausted` tells which). A block that draws nothing through
+// the filter is walked once however many paths reach it.
 bool Decompose(const Database &db, ObjectId id, PrimVisitor &visitor, const EntityFilter *filter = nullptr,
                const DecomposeLimits &limits = DecomposeLimits(), bool *exhausted = nullptr);
 

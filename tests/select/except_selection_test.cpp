@@ -77,6 +77,16 @@ TEST(ExceptSelection, FenceLeavesEverythingNotCrossedSelected) {
     EXPECT_EQ(Count(run.transcript(), kNextFencePoint), 3) << run.transcript();
 }
 
+TEST(ExceptSelection, AFenceOfThousandsOfPointsWithUndos) {
+    // 5,000 points beside the lines, a dozen taken back one by one, then
+    // the last two crossing line 100: the long point list keeps its order
+    std::string script = "exf\n";
+    for (int i = 0; i < 5000; ++i) script += std::to_string(20 + i % 50) + "," + std::to_string(5 + i % 3) + "\n";
+    for (int i = 0; i < 12; ++i) script += "u\n";
+    script += "5,-5\n5,5\n\n";
+    RunCases({{"5,000 points", script.c_str(), {"101", "102", "103"}}});
+}
+
 TEST(ExceptSelection, PolygonsLeaveEverythingOutsideSelected) {
     RunCases({
         {"excp: two lines crossed", "excp\n4,5\n6,5\n6,25\n4,25\n\n", {"100", "103"}},
