@@ -5,6 +5,7 @@
 #include "frame/placeholder.h"
 #include "layers/layer_commands.h"
 #include "select/select_commands.h"
+#include "text/text_commands.h"
 
 // Each family declares its handlers in its own header; a row names its
 // handler here.
@@ -41,7 +42,7 @@ const CommandRow CommandTable[CommandCount] = {
     {"C:revcloud", CommandNotAvailable},    // 29
     {"C:xdata", CommandNotAvailable},       // 30
     {"C:xdlist", CommandNotAvailable},      // 31
-    {"C:find", CommandNotAvailable},        // 32
+    {"C:find", FindCommand},                // 32
     {"C:Gallery", CommandNotAvailable},     // 33
     {"C:test", CommandNotAvailable},        // 34
     {"C:chent", CommandNotAvailable},       // 35
