@@ -30,8 +30,8 @@ const CommandRow CommandTable[CommandCount] = {
     {"C:bextend", CommandNotAvailable},     // 17
     {"C:gatte", GatteCommand},              // 18
     {"C:burst", BurstCommand},              // 19
-    {"C:textfit", CommandNotAvailable},     // 20
-    {"C:txtexp", CommandNotAvailable},      // 21
+    {"C:textfit", TextfitCommand},          // 20
+    {"C:txtexp", TxtexpCommand},            // 21
     {"C:getsel", GetselCommand},            // 22
     {"C:exp", ExpCommand},                  // 23
     {"C:exc", ExcCommand},                  // 24
