@@ -204,3 +204,20 @@ TEST(Find, HistoriesListFindStringsWithoutRegardToCaseAndReplaceStringsExactly) 
     EXPECT_TRUE(Has(run.transcript(), "selected -1: \"Door\"\n")) << run.transcript();
     EXPECT_TRUE(Has(run.transcript(), "selected -1: \"gate\", \"Gate\"\n")) << run.transcript();
 }
+
+TEST(Find, ZoomToLooksAtTheMatchFromBelow) {
+    // the zoom window runs from 15 text heights below the match to just above it
+    Result run = RunFind("viewctr\nfind\nset 4000 window\nclick 4005\nclick 4009\ncancel\nviewctr\n");
+    ASSERT_RAN(run);
+    const std::string key = "VIEWCTR = ";
+    std::size_t last = run.transcript().rfind(key);
+    ASSERT_NE(last, std::string::npos) << run.transcript();
+    ASSERT_NE(run.transcript().find(key), last) << "the view centre was asked twice";
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(run.transcript().c_str() + last + key.size(), "%lf,%lf", &x, &y), 2);
+    // the text "window" stands at (0, 20), 2.5 high
+    EXPECT_GT(x, 0);
+    EXPECT_LT(x, 20);
+    EXPECT_LT(y, 20);
+    EXPECT_GT(y, 20 - 15 * 2.5);
+}
