@@ -1,6 +1,7 @@
 #include "text/find_dialog.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "frame/mbcs.h"
 #include "frame/utilities.h"
@@ -192,6 +193,8 @@ void FindReplaceDialog::SelectOccurrence(std::size_t at, bool refill) {
     edit.SetSelection(int(at), int(at + findText.size()));
     edit.ScrollCaret();
     position = at + findText.size();
+    occurrenceStart_ = at;
+    occurrenceLength_ = findText.size();
     occurrenceShown_ = true;
 }
 
@@ -244,13 +247,15 @@ void FindReplaceDialog::Replace() {
         ReplaceHistory.push_front(replaceText);
         Item(kReplaceCombo).InsertString(0, replaceText);
     }
-    if (!context.empty() && occurrenceShown_ && position >= findText.size() && position <= context.size()) {
-        std::size_t at = position - findText.size();
+    // the occurrence selected in the context, whatever the find string has
+    // become since
+    if (!context.empty() && occurrenceShown_ && occurrenceStart_ + occurrenceLength_ <= context.size()) {
+        std::size_t at = occurrenceStart_;
         ui::Window edit = Item(kContextEdit);
         edit.ReplaceSelection(replaceText);
         // the text is rebuilt here rather than read back from the edit, so
         // bytes the edit could not show survive the round trip
-        context = context.substr(0, at) + replaceText + context.substr(position);
+        context = context.substr(0, at) + replaceText + context.substr(at + occurrenceLength_);
         sds_resbuf *entity = sds_entget(matchName);
         if (entity) {
             WriteEntityText(entity, matchName, context);

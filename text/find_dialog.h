@@ -87,4 +87,6 @@ private:
     bool hasCurrentSelection_ = false;
     ui::Bitmap bitmap_ = nullptr;
     bool occurrenceShown_ = false;  // an occurrence is selected in the context
+    std::size_t occurrenceStart_ = 0;
+    std::size_t occurrenceLength_ = 0;
 };

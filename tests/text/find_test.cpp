@@ -116,6 +116,12 @@ TEST(Find, ReplaceChangesTheHighlightedOccurrenceAndMovesOn) {
                                            Context("gates gates DOOR", 12, 16)}));
     EXPECT_EQ(run.Value(kDoors), "gates gates DOOR");
     EXPECT_EQ(run.Value(kAttrDoor), "door A");
+
+    // the highlighted occurrence is replaced even when the find string was
+    // edited since
+    run = RunFind("find\nset 4000 door\nclick 4005\nset 4000 do\nset 4001 X\nclick 4006\ncancel\n");
+    ASSERT_RAN(run);
+    EXPECT_EQ(run.Value(kDoors), "X Door DOOR");
 }
 
 TEST(Find, ReplaceAllCountsOccurrencesOrObjects) {
