@@ -205,8 +205,9 @@ TEST(Find, AnEmptyCurrentSelectionSendsTheScopeBackToTheWholeDrawing) {
 TEST(Find, HistoriesListFindStringsWithoutRegardToCaseAndReplaceStringsExactly) {
     Result run = RunFind(
         "find\nset 4000 Door\nset 4001 Gate\nclick 4005\nclick 4006\ncancel\n"
-        "find\nset 4000 door\nset 4001 gate\nclick 4005\nclick 4006\nshow\ncancel\n");
+        "find\nset 4000 door\nset 4001 gate\nclick 4005\nclick 4006\nshow\ncancel\ncmdecho\n\n");
     ASSERT_RAN(run);
+    EXPECT_TRUE(Has(run.transcript(), "CMDECHO <1>")) << "restored after the command";
     EXPECT_TRUE(Has(run.transcript(), "selected -1: \"Door\"\n")) << run.transcript();
     EXPECT_TRUE(Has(run.transcript(), "selected -1: \"gate\", \"Gate\"\n")) << run.transcript();
 }
