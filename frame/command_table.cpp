@@ -7,6 +7,7 @@
 #include "layerstates/lman_command.h"
 #include "select/select_commands.h"
 #include "shortcuts/shortcut_commands.h"
+#include "text/text_commands.h"
 #include "xdata/xdata_commands.h"
 
 // Each family declares its handlers in its own header; a row names its
@@ -32,8 +33,8 @@ const CommandRow CommandTable[CommandCount] = {
     {"C:bextend", BextendCommand},          // 17
     {"C:gatte", GatteCommand},              // 18
     {"C:burst", BurstCommand},              // 19
-    {"C:textfit", CommandNotAvailable},     // 20
-    {"C:txtexp", CommandNotAvailable},      // 21
+    {"C:textfit", TextfitCommand},          // 20
+    {"C:txtexp", TxtexpCommand},            // 21
     {"C:getsel", GetselCommand},            // 22
     {"C:exp", ExpCommand},                  // 23
     {"C:exc", ExcCommand},                  // 24
@@ -44,7 +45,7 @@ const CommandRow CommandTable[CommandCount] = {
     {"C:revcloud", CommandNotAvailable},    // 29
     {"C:xdata", XdataCommand},              // 30
     {"C:xdlist", XdlistCommand},            // 31
-    {"C:find", CommandNotAvailable},        // 32
+    {"C:find", FindCommand},                // 32
     {"C:Gallery", CommandNotAvailable},     // 33
     {"C:test", TestCommand},                // 34
     {"C:chent", ChentCommand},              // 35

@@ -141,6 +141,17 @@ bool Host::GetVar(const std::string &name, Group *value) const {
         *value = Group::Str(RTSTR, key == "DWGPREFIX" ? prefix : file);
         return true;
     }
+    if (key == "VIEWDIR") {
+        // the view looks down the world Z axis; the variable gives that
+        // direction in the current user system
+        Group xd, yd;
+        vars.Get("UCSXDIR", &xd);
+        vars.Get("UCSYDIR", &yd);
+        const auto &x = xd.point, &y = yd.point;
+        double zz = x[0] * y[1] - x[1] * y[0];
+        *value = Group::Pt(RT3DPOINT, x[2], y[2], zz);
+        return true;
+    }
     return vars.Get(name, value);
 }
 

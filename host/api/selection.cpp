@@ -147,6 +147,23 @@ static bool PointsFromList(const void *p, std::vector<std::array<double, 3>> *pt
     return !pts->empty();
 }
 
+static bool PassesFilter(const DbObject &o, const GroupList &filter, std::string *error) {
+    GroupList withType = o.groups;
+    withType.insert(withType.begin(), Group::Str(0, o.type));
+    return MatchesFilter(withType, o.xdata, filter, error);
+}
+
+// Whether one of the attributes that follow an insert passes the filter.
+static bool AnAttributePasses(const Database &db, const DbObject &insert, const GroupList &filter, std::string *error) {
+    for (ObjectId next = db.NextEntity(insert.id); next; next = db.NextEntity(next)) {
+        const DbObject *a = db.Get(next);
+        if (!a || a->owner != insert.id || a->type != "ATTRIB") break;
+        if (PassesFilter(*a, filter, error)) return true;
+        if (!error->empty()) return false;
+    }
+    return false;
+}
+
 }  // namespace torvel
 
 extern "C" {
@@ -210,14 +227,15 @@ int SDS_CALL sds_ssget(const char *mode, const void *pt1, const void *pt2, const
     }
     long id = h.NewSet();
     SelectionSet &set = h.sets[id];
+    // attributes are reached through their inserts in a whole-drawing search
+    const bool throughInserts = (m == "X" || m == "A") && FilterNamesType(filterGroups, "ATTRIB");
     for (ObjectId c : candidates) {
         const DbObject *o = db.Get(c);
         if (!o || o->erased) continue;
         if (!filterGroups.empty()) {
-            GroupList withType = o->groups;
-            withType.insert(withType.begin(), Group::Str(0, o->type));
             std::string ferr;
-            bool match = MatchesFilter(withType, o->xdata, filterGroups, &ferr);
+            bool match = PassesFilter(*o, filterGroups, &ferr);
+            if (!match && throughInserts && o->type == "INSERT") match = AnAttributePasses(db, *o, filterGroups, &ferr);
             if (!ferr.empty()) {
                 h.sets.erase(id);
                 return RTERROR;

@@ -272,4 +272,20 @@ bool MatchesFilter(const GroupList &entity, const GroupList &xdata, const GroupL
     return compiled.Matches(entity, xdata);
 }
 
+bool FilterNamesType(const GroupList &filter, const std::string &type) {
+    const std::string wanted = UpperAscii(type);
+    for (const Group &g : filter) {
+        if ((g.code != 0 && g.code != kRtDxf0) || !IsText(g.kind)) continue;
+        std::size_t from = 0;
+        for (;;) {
+            std::size_t comma = g.text.find(',', from);
+            std::string item = Trim(g.text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+            if (UpperAscii(item) == wanted) return true;
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+    }
+    return false;
+}
+
 }  // namespace torvel

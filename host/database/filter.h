@@ -67,4 +67,10 @@ private:
 // filter is malformed.
 bool MatchesFilter(const GroupList &entity, const GroupList &xdata, const GroupList &filter, std::string *error);
 
+// True when a type test of the filter (group 0, a comma-separated list of
+// types) names `type` itself, without regard to case. A whole-drawing
+// selection whose filter names "ATTRIB" also returns the inserts that own
+// matching attributes, since attributes are not members of a space.
+bool FilterNamesType(const GroupList &filter, const std::string &type);
+
 }  // namespace torvel

@@ -95,6 +95,7 @@ const std::vector<SysVarDef> &SysVars::Table() {
         {"PLINEWID", RTREAL, "0", RW, DWG},
         {"QTEXTMODE", RTSHORT, "0", RW, DWG},
         {"REGENMODE", RTSHORT, "1", RW, DWG},
+        {"SNAPANG", RTREAL, "0", RW, DWG},
         {"SNAPMODE", RTSHORT, "0", RW, CFG},
         {"TEXTSIZE", RTREAL, "2.5", RW, DWG},
         {"TEXTSTYLE", RTSTR, "Standard", RW, DWG},
@@ -107,6 +108,7 @@ const std::vector<SysVarDef> &SysVars::Table() {
         {"UCSYDIR", RT3DPOINT, "0,1,0", RO, DWG},
         {"UNDOCTL", RTSHORT, "5", RO, CFG},
         {"VIEWCTR", RT3DPOINT, "210,148.5,0", RO, CFG},
+        {"VIEWDIR", RT3DPOINT, "0,0,1", RO, CFG},
         {"VIEWSIZE", RTREAL, "297", RO, CFG},
     };
     return table;

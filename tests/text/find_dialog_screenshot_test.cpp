@@ -1,0 +1,156 @@
+// The find dialog as a picture: under Windows (Wine on Xvfb here) the real
+// dialog of Tollex.dll is found on the screen, driven through its controls
+// and photographed; natively the simulated window system saves its pixels.
+// Both leave find_dialog_*.png in the working folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/host_runner.h"
+#include "text/text_test_support.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/png.h"
+#endif
+
+using namespace text_test;
+
+namespace {
+
+#ifdef _WIN32
+// 查找和替換
+const wchar_t kTitle[] = L"\u67e5\u627e\u548c\u66ff\u63db";
+
+std::wstring ItemText(HWND dialog, int id) {
+    wchar_t buffer[1024] = {};
+    GetDlgItemTextW(dialog, id, buffer, 1024);
+    return buffer;
+}
+
+// The screen's pixels under a window, as colours with red in the low byte.
+bool Screenshot(HWND window, int *width, int *height, std::vector<ui::Colour> *pixels) {
+    RECT r;
+    if (!GetWindowRect(window, &r)) return false;
+    *width = r.right - r.left;
+    *height = r.bottom - r.top;
+    if (*width <= 0 || *height <= 0) return false;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = *width;
+    info.bmiHeader.biHeight = -*height;  // rows from the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = dib && bits;
+    if (ok) {
+        HGDIOBJ old = SelectObject(memory, dib);
+        ok = BitBlt(memory, 0, 0, *width, *height, screen, r.left, r.top, SRCCOPY) != FALSE;
+        GdiFlush();
+        const uint8_t *p = static_cast<const uint8_t *>(bits);
+        pixels->clear();
+        for (int i = 0; i < *width * *height; ++i) pixels->push_back(ui::Rgb(p[4 * i + 2], p[4 * i + 1], p[4 * i]));
+        SelectObject(memory, old);
+    }
+    if (dib) DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+#else
+std::string ReadFile(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+#endif
+
+}  // namespace
+
+#ifdef _WIN32
+TEST(FindDialogScreenshot, TheRealDialogFindsAndIsPhotographed) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the dialog";
+    // the templates ask for 細明體; a CJK font of this machine stands in for it
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes", 0,
+                        nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+        const wchar_t face[] = L"WenQuanYi Micro Hei";
+        RegSetValueExW(key, L"\u7d30\u660e\u9ad4", 0, REG_SZ, reinterpret_cast<const BYTE *>(face), sizeof face);
+        RegCloseKey(key);
+    }
+
+    tollex_test::HostOptions options;
+    options.drawing_dxf = SampleDrawing();
+    options.script = "find\n";
+    options.save_output = false;
+    options.timeout_seconds = 90;
+    tollex_test::HostRun run;
+    std::thread host([&] { run = tollex_test::RunHost(options); });
+
+    HWND dialog = nullptr;
+    for (int i = 0; i < 600 && !dialog; ++i) {
+        dialog = FindWindowW(L"#32770", kTitle);
+        if (!dialog) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (dialog) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 4005))) << "Find waits for a find string";
+        EXPECT_EQ(ItemText(dialog, 4002), L"\u6574\u500b\u5716\u5f62");  // 整個圖形
+        EXPECT_NE(SendDlgItemMessageW(dialog, 4003, BM_GETIMAGE, IMAGE_BITMAP, 0), 0) << "the select button's bitmap";
+
+        // type the find string as the user would: the edit field changes,
+        // then Find
+        HWND combo = GetDlgItem(dialog, 4000);
+        SetWindowTextW(combo, L"door");
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(4000, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(combo));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 4005)));
+        SendMessageW(GetDlgItem(dialog, 4005), BM_CLICK, 0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // let it paint
+        EXPECT_EQ(ItemText(dialog, 4016), L"door Door DOOR");
+        DWORD from = 0, to = 0;
+        SendDlgItemMessageW(dialog, 4016, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        EXPECT_EQ(from, 0u);
+        EXPECT_EQ(to, 4u);
+        EXPECT_EQ(ItemText(dialog, 4005), L"\u67e5\u627e\u4e0b\u4e00\u500b(&F)");  // 查找下一個(&F)
+
+        int width = 0, height = 0;
+        std::vector<ui::Colour> pixels;
+        ASSERT_TRUE(Screenshot(dialog, &width, &height, &pixels));
+        std::string png = "find_dialog_wine.png";
+        EXPECT_TRUE(ui::WritePngFile(png, width, height, pixels));
+        std::printf("screenshot of the find dialog: %s (%d x %d)\n", png.c_str(), width, height);
+        int distinct = 0;
+        for (std::size_t i = 1; i < pixels.size() && distinct < 3; ++i) distinct += pixels[i] != pixels[i - 1];
+        EXPECT_GE(distinct, 3) << "a screenshot of one colour";
+
+        PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    }
+    host.join();
+    ASSERT_NE(dialog, nullptr) << "no dialog appeared\n" << run.Describe();
+    EXPECT_TRUE(run.ok()) << run.Describe();
+    EXPECT_EQ(FindWindowW(L"#32770", kTitle), nullptr);
+}
+#else
+TEST(FindDialogScreenshot, TheSimulatedDialogSavesItsPixels) {
+    const std::string png = tollex_test::TestExecutableDir() + "/find_dialog_simulated.png";
+    std::remove(png.c_str());
+    Result run = block_test::RunScript(SampleDrawing(), "find\nset 4000 door\nclick 4005\npng 0 " + png + "\ncancel\n");
+    ASSERT_RAN(run);
+    std::string bytes = ReadFile(png);
+    ASSERT_GT(bytes.size(), 33u) << run.transcript();
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // a dialog of text and controls compresses far less than a blank one
+    EXPECT_GT(bytes.size(), 2000u);
+}
+#endif
