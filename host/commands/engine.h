@@ -64,7 +64,8 @@ public:
 
     bool Active() const { return run_ != nullptr; }
     // Items of sds_command (the first starts a command when none is active).
-    // RTNORM, RTCAN (cancelled) or RTERROR (unknown command).
+    // RTNORM, RTCAN (cancelled) or RTERROR (unknown command, or a command
+    // that ended before taking every item: the rest is dropped).
     int Feed(std::vector<Answer> items);
     // A command typed at the console, run with answers from the console.
     int RunFromConsole(const std::string &name);
