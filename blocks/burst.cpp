@@ -174,6 +174,23 @@ void SortNewObject(const sds_name entity, const sds_resbuf *list, PropertySets *
     if (MbcsEqualNoCase(GroupText(list, 6, "BYLAYER"), "BYBLOCK")) sets->byBlockLinetype.Add(entity);
 }
 
+// Erases an attribute definition left by the explosion. The host erases
+// nothing on a locked layer, so such a layer is unlocked for the moment of
+// the erasure and locked again.
+void EraseDefinition(const sds_name definition) {
+    if (sds_entdel(definition) == RTNORM) return;
+    std::string layer;
+    {
+        HeldList list(sds_entget(definition));
+        if (!list) return;
+        layer = GroupText(list.get(), 8, "0");
+    }
+    if (!IsLayerLocked(layer.c_str())) return;
+    sds_command(RTSTR, "-LAYER", RTSTR, "UNLOCK", RTSTR, layer.c_str(), RTSTR, "", RTNONE);
+    sds_entdel(definition);
+    sds_command(RTSTR, "-LAYER", RTSTR, "LOCK", RTSTR, layer.c_str(), RTSTR, "", RTNONE);
+}
+
 // Walks everything after `last`: attribute definitions are erased (a
 // visible constant one becomes text first), other main objects go into the
 // property sets. The texts made here lie beyond and are visited as well.
@@ -186,7 +203,7 @@ void TakeNewObjects(const sds_name last, PropertySets *sets) {
     while (sds_entnext(entity[0] || entity[1] ? entity : nullptr, next) == RTNORM) {
         // A definition is erased once the walk has stepped past it.
         if (erasePending) {
-            sds_entdel(toErase);
+            EraseDefinition(toErase);
             erasePending = false;
         }
         blocks::CopyName(entity, next);
@@ -201,10 +218,12 @@ void TakeNewObjects(const sds_name last, PropertySets *sets) {
             SortNewObject(entity, list.get(), sets);
         }
     }
-    if (erasePending) sds_entdel(toErase);
+    if (erasePending) EraseDefinition(toErase);
 }
 
-// "chprop", the set, Enter, the property, its value, Enter.
+// "chprop", the set, Enter, the property, its value, Enter. The host leaves
+// out objects on locked layers; when that leaves nothing, it drops the rest
+// of the items and the objects stay as they are.
 void ChangeProperty(const HeldSet &set, const char *property, const std::string &value) {
     if (set.Length() == 0) return;
     sds_command(RTSTR, "chprop", RTPICKS, set.Name(), RTSTR, "", RTSTR, property, RTSTR, value.c_str(), RTSTR, "",

@@ -124,11 +124,22 @@ std::string JoinTags(const std::vector<std::string> &tags) {
     return line;
 }
 
+// The keyword list of the tag prompt. A word starting with "_" would begin
+// the list's language-independent part, so when a tag starts with one the
+// tags are given on both sides of the lone "_" that ends the local words,
+// and every tag is a keyword as written.
+std::string TagKeywords(const std::vector<std::string> &tags, const std::string &knownLine) {
+    for (const std::string &tag : tags)
+        if (!tag.empty() && tag[0] == '_') return knownLine + " _ " + knownLine;
+    return knownLine;
+}
+
 // The tag prompt, asked until a tag is known. False when the user cancels.
 bool ChooseTag(const std::vector<std::string> &known, const std::string &knownLine, std::string *tag) {
+    const std::string keywords = TagKeywords(known, knownLine);
     bool tagKnown = false;
     while (!tagKnown) {
-        sds_initget(0, knownLine.c_str());
+        sds_initget(0, keywords.c_str());
         sds_printf(kKnownTags, knownLine.c_str());
         sds_name entity;
         sds_point pick;

@@ -42,21 +42,49 @@ std::vector<std::string> LayersOf(const HeldSet &set) {
     return names;
 }
 
-// Every other layer of the layer table, in table order, joined by commas.
-std::string OtherLayers(const std::vector<std::string> &isolated) {
-    std::string others;
+// The layers that are not isolated, in table order. Most go into one list
+// joined by commas; a name that the host's list rules would split or trim (a
+// comma, a backquote, a blank at either end) is sent on its own, since the
+// host takes an answer that is exactly a layer's name whole.
+struct OtherLayers {
+    std::string joined;
+    std::vector<std::string> alone;
+};
+
+bool NeedsOwnAnswer(const std::string &name) {
+    if (name.empty()) return false;
+    if (name.front() == ' ' || name.back() == ' ') return true;
+    for (const char *p = name.c_str(); *p; p = MbcsNext(p))
+        if (MbcsNext(p) - p == 1 && (*p == ',' || *p == '`')) return true;
+    return false;
+}
+
+OtherLayers CollectOtherLayers(const std::vector<std::string> &isolated) {
+    OtherLayers others;
     for (sds_resbuf *record = sds_tblnext("layer", 1); record; record = sds_tblnext("layer", 0)) {
         if (LocateGroupCode(record, 2) == 0 && LastGroupNode->resval.rstring) {
             std::string name = LastGroupNode->resval.rstring;
             if (!Contains(isolated, name)) {
-                others += name;
-                others += ',';
+                if (NeedsOwnAnswer(name)) {
+                    others.alone.push_back(name);
+                } else {
+                    others.joined += name;
+                    others.joined += ',';
+                }
             }
         }
         sds_relrb(record);
     }
-    if (!others.empty()) others.pop_back();
+    if (!others.joined.empty()) others.joined.pop_back();
     return others;
+}
+
+bool IsFrozenLayer(const std::string &name) {
+    sds_resbuf *record = sds_tblsearch("layer", name.c_str(), 0);
+    if (!record) return false;
+    bool frozen = LocateGroupCode(record, 70) == 0 && (LastGroupNode->resval.rint & 1) != 0;
+    sds_relrb(record);
+    return frozen;
 }
 
 void SetCurrentLayer(const std::string &name) {
@@ -64,6 +92,18 @@ void SetCurrentLayer(const std::string &name) {
     value.restype = RTSTR;
     value.resval.rstring = const_cast<char *>(name.c_str());
     sds_setvar("clayer", &value);
+}
+
+// The layer to make current: the current layer when it is isolated, else
+// the first isolated layer that is thawed (the host makes no frozen layer
+// current). When every isolated layer is frozen the first one is thawed.
+std::string ChooseTarget(const std::vector<std::string> &isolated) {
+    std::string current = layers::CurrentLayer();
+    if (Contains(isolated, current)) return current;
+    for (const std::string &name : isolated)
+        if (!IsFrozenLayer(name)) return name;
+    sds_command(RTSTR, "-LAYER", RTSTR, "THAW", RTSTR, isolated.front().c_str(), RTSTR, "", RTNONE);
+    return isolated.front();
 }
 
 void LockPickedLayer(bool lock) {
@@ -101,29 +141,30 @@ void LayisoCommand() {
     if (chosen.Length() == 0) return;
 
     std::vector<std::string> isolated = LayersOf(chosen);
-    std::string others = OtherLayers(isolated);
+    OtherLayers others = CollectOtherLayers(isolated);
     const int count = static_cast<int>(isolated.size());
 
     if (inViewport) {
-        if (others.empty()) {
-            sds_command(RTSTR, "vplayer", RTSTR, "freeze", RTSTR, "", RTSTR, "", RTNONE);
-        } else {
-            // The second Enter ends VPLAYER, which asks for its next option
-            // once the viewports are chosen.
-            sds_command(RTSTR, "vplayer", RTSTR, "freeze", RTSTR, others.c_str(), RTSTR, "", RTSTR, "", RTNONE);
-        }
+        int status = sds_command(RTSTR, "vplayer", RTSTR, "freeze", RTSTR, others.joined.c_str(), RTNONE);
+        // Enter takes the current viewport; with no layers VPLAYER asks for
+        // its next option at once.
+        if (status == RTNORM && !others.joined.empty()) status = sds_command(RTSTR, "", RTNONE);
+        for (const std::string &name : others.alone)
+            if (status == RTNORM) status = sds_command(RTSTR, "freeze", RTSTR, name.c_str(), RTSTR, "", RTNONE);
+        if (status == RTNORM) sds_command(RTSTR, "", RTNONE);
         if (count == 1) sds_printf(kIsolatedOneInViewport, isolated.front().c_str());
         else sds_printf(kIsolatedManyInViewport, count);
         return;
     }
 
-    std::string target = layers::CurrentLayer();
-    if (!Contains(isolated, target)) {
-        target = isolated.front();
-        SetCurrentLayer(target);
-    }
+    std::string target = ChooseTarget(isolated);
+    if (!MbcsEqualNoCase(target, layers::CurrentLayer())) SetCurrentLayer(target);
     // The current layer is isolated, so the host asks nothing about it.
-    sds_command(RTSTR, "-LAYER", RTSTR, "OFF", RTSTR, others.c_str(), RTSTR, "", RTNONE);
+    // One -LAYER command, so that one undo step takes the isolation back.
+    int status = sds_command(RTSTR, "-LAYER", RTSTR, "OFF", RTSTR, others.joined.c_str(), RTNONE);
+    for (const std::string &name : others.alone)
+        if (status == RTNORM) status = sds_command(RTSTR, "OFF", RTSTR, name.c_str(), RTNONE);
+    if (status == RTNORM) sds_command(RTSTR, "", RTNONE);
     if (count == 1) sds_printf(kIsolatedOne, isolated.front().c_str());
     else sds_printf(kIsolatedMany, count, target.c_str());
 }

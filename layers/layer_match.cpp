@@ -91,6 +91,17 @@ bool MakeLayer(const char *name) {
 
 enum class Target { Chosen, Again, End };
 
+// The layer's name as the layer table spells it, whatever case was typed:
+// objects then name their layer the way the table does.
+std::string TableSpelling(const char *typed) {
+    std::string name = typed;
+    sds_resbuf *record = sds_tblsearch("layer", typed, 0);
+    if (!record) return name;
+    if (LocateGroupCode(record, 2) == 0 && LastGroupNode->resval.rstring) name = LastGroupNode->resval.rstring;
+    sds_relrb(record);
+    return name;
+}
+
 // The "Type-it" answer: a typed layer name, or the offer to create it.
 Target TypedLayer(std::string *target) {
     char name[SDS_MAX_STRING] = {};
@@ -99,7 +110,7 @@ Target TypedLayer(std::string *target) {
     if (status != RTNORM || name[0] == '\0') return Target::End;
     sds_name record;
     if (sds_tblobjname("layer", name, record) == RTNORM) {
-        *target = name;
+        *target = TableSpelling(name);
         return Target::Chosen;
     }
     sds_initget(0, "Yes No");

@@ -12,6 +12,7 @@
 #include "api/host_internal.h"
 #include "api/keywords.h"
 #include "api/select_objects.h"
+#include "api/wildcard.h"
 #include "geometry/geometry.h"
 
 using namespace torvel;
@@ -99,11 +100,23 @@ static InputRules TakeRules() {
     return r;
 }
 
-static void CopyOut(const std::string &s, char *result) {
-    if (!result) return;
-    size_t n = s.size() < SDS_MAX_STRING - 1 ? s.size() : SDS_MAX_STRING - 1;
+// Copies an answer into the caller's buffer of SDS_MAX_STRING bytes. A
+// longer answer is cut at a character boundary, never between the two bytes
+// of a double-byte character. True when the whole answer fitted.
+static bool CopyOut(const std::string &s, char *result) {
+    if (!result) return true;
+    size_t n = 0;
+    for (size_t len; (len = CharLengthAt(s, n)) != 0 && n + len <= SDS_MAX_STRING - 1;) n += len;
     std::memcpy(result, s.data(), n);
     result[n] = 0;
+    return n == s.size();
+}
+
+// A typed answer for the program: cut to the limit with a word to the user.
+static void CopyAnswer(const std::string &s, char *result) {
+    if (CopyOut(s, result)) return;
+    Host::Get().Print("\nThe answer is too long: only its first " + std::to_string(std::strlen(result)) +
+                      " bytes are kept.");
 }
 
 // A keyword answer: stored for sds_getinput.
@@ -327,7 +340,7 @@ int SDS_CALL sds_getkword(const char *prompt, char *result) {
         }
         auto kw = MatchKeywordOrText(rules, a);
         if (kw) {
-            CopyOut(*kw, result);
+            CopyAnswer(*kw, result);
             Host::Get().lastInput = *kw;
             return RTNORM;
         }
@@ -350,7 +363,7 @@ int SDS_CALL sds_getstring(int spaces, const char *prompt, char *result) {
         size_t sp = answer.find(' ');
         if (sp != std::string::npos) answer.resize(sp);
     }
-    CopyOut(answer, result);
+    CopyAnswer(answer, result);
     return RTNORM;
 }
 

@@ -52,21 +52,39 @@ const std::string &NameOf(const Keyword &k, bool global) { return global ? k.glo
 }  // namespace
 
 KeywordList ParseKeywords(const std::string &list) {
-    std::vector<std::string> locals, globals;
-    bool inGlobal = false;
+    std::vector<std::string> words;
     std::size_t pos = 0;
     while (pos < list.size()) {
         while (pos < list.size() && IsBlank(list[pos])) ++pos;
         std::size_t start = pos;
         while (pos < list.size() && !IsBlank(list[pos])) pos += CharLengthAt(list, pos);
-        std::string word = list.substr(start, pos - start);
-        if (word.empty()) break;
-        if (word[0] == '_') {
-            inGlobal = true;
-            word.erase(0, 1);
-            if (word.empty()) continue;
+        if (pos > start) words.push_back(list.substr(start, pos - start));
+    }
+    std::vector<std::string> locals, globals;
+    std::size_t separator = words.size();
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (words[i] == "_") {
+            separator = i;
+            break;
         }
-        (inGlobal ? globals : locals).push_back(word);
+    if (separator < words.size()) {
+        // the explicit separator: every word stands as written on its side
+        locals.assign(words.begin(), words.begin() + long(separator));
+        for (std::size_t i = separator + 1; i < words.size(); ++i)
+            if (words[i] != "_") globals.push_back(words[i]);
+    } else {
+        // a "_" word after the local words starts the global part; a list
+        // that starts with one has no global part
+        const bool mayHaveGlobals = !words.empty() && words[0][0] != '_';
+        bool inGlobal = false;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            std::string word = words[i];
+            if (mayHaveGlobals && word[0] == '_') {
+                inGlobal = true;
+                word.erase(0, 1);
+            }
+            (inGlobal ? globals : locals).push_back(word);
+        }
     }
     KeywordList out;
     for (std::size_t i = 0; i < locals.size(); ++i)
@@ -76,12 +94,10 @@ KeywordList ParseKeywords(const std::string &list) {
 
 std::string KeywordAbbreviation(const std::string &word) { return ShapeOf(word).abbreviation; }
 
-std::optional<KeywordMatch> FindKeyword(const KeywordList &list, const std::string &input) {
-    std::string answer = Trim(input);
-    bool global = !answer.empty() && answer[0] == '_';
-    if (global) answer.erase(0, 1);
-    if (answer.empty()) return std::nullopt;
+namespace {
 
+// The word that `answer` selects among the local names, or the global ones.
+std::optional<KeywordMatch> FindAmong(const KeywordList &list, const std::string &answer, bool global) {
     auto result = [&](std::size_t i) {
         KeywordMatch m;
         m.index = i;
@@ -108,6 +124,19 @@ std::optional<KeywordMatch> FindKeyword(const KeywordList &list, const std::stri
         if (!shared) return result(i);
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<KeywordMatch> FindKeyword(const KeywordList &list, const std::string &input) {
+    std::string answer = Trim(input);
+    if (answer.empty()) return std::nullopt;
+    // a local word may itself start with "_" (an attribute tag, say)
+    if (std::optional<KeywordMatch> local = FindAmong(list, answer, false)) return local;
+    if (answer[0] != '_') return std::nullopt;
+    answer.erase(0, 1);
+    if (answer.empty()) return std::nullopt;
+    return FindAmong(list, answer, true);
 }
 
 InputRules MakeInputRules(int bits, const std::string &keywords) {

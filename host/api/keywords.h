@@ -15,8 +15,12 @@
 // after a word that starts with "_": "Yes No _Yes No" or "Type-it Undo _
 // Type-it Undo". The global names pair with the local ones by position; a
 // local word without a partner is its own global name, and global names
-// beyond the local ones are ignored. An answer that starts with "_" is
-// matched against the global names, any other answer against the local ones.
+// beyond the local ones are ignored. Before a lone "_" every word is local
+// as written, so "_A B _ _A B" offers the local words "_A" and "B"; a list
+// whose first word starts with "_" has no global part ("_A _B" offers "_A"
+// and "_B"). An answer is matched against the local names; one that starts
+// with "_" and names no local word is then matched, without its "_", against
+// the global names.
 #pragma once
 
 #include <array>

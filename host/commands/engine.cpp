@@ -83,23 +83,19 @@ int HostCommands::Feed(std::vector<Answer> items) {
     bool was = feedingFromPlugin;
     feedingFromPlugin = true;
     lastCancelled_ = false;
-    // the command runs until it finishes or wants more than was given;
-    // items left over when it ends go to the next command, as at the
-    // command line (an Enter there does nothing)
+    // the command runs until it finishes or wants more than was given
     Resume();
-    while (!run_ && !queue_.empty()) {
-        Answer next = std::move(queue_.front());
-        queue_.pop_front();
-        if (next.kind != Answer::Text || next.text.empty()) continue;
-        if (Start(next.text) != RTNORM) {
-            queue_.clear();
-            feedingFromPlugin = was;
-            return RTERROR;
-        }
-        Resume();
-    }
     feedingFromPlugin = was;
-    return (!run_ && lastCancelled_) ? RTCAN : RTNORM;
+    if (run_) return RTNORM;
+    // A command that ended before taking every item ended early (it refused
+    // its objects, say): what is left was meant for its prompts, never for
+    // the command line, so it is dropped and the program told. Enters left
+    // over (an extra one to make sure a command ends) do nothing.
+    bool leftOver = false;
+    for (const Answer &a : queue_) leftOver = leftOver || a.kind != Answer::Text || !a.text.empty();
+    queue_.clear();
+    if (lastCancelled_) return RTCAN;
+    return leftOver ? RTERROR : RTNORM;
 }
 
 int HostCommands::RunFromConsole(const std::string &name) {

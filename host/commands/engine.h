@@ -66,7 +66,8 @@ public:
     // The canonical name of the active command, "" when none runs.
     std::string ActiveName() const { return run_ ? run_->name : std::string(); }
     // Items of sds_command (the first starts a command when none is active).
-    // RTNORM, RTCAN (cancelled) or RTERROR (unknown command).
+    // RTNORM, RTCAN (cancelled) or RTERROR (unknown command, or a command
+    // that ended before taking every item: the rest is dropped).
     int Feed(std::vector<Answer> items);
     // A command typed at the console, run with answers from the console.
     int RunFromConsole(const std::string &name);

@@ -129,15 +129,26 @@ ObjectId FindOrLoadLinetype(const std::string &name, CommandRun &run) {
     return id;
 }
 
+// The layer an answer names when the answer, exactly as given, is the name
+// of an existing layer: drawings from elsewhere may hold names with commas
+// or blanks at either end, which the list rules would split or trim.
+ObjectId LayerNamedWhole(const std::string &answer) {
+    return answer.empty() ? 0 : Host::Get().Db().FindRecord("LAYER", answer);
+}
+
 // Asks for a name list and gives the layers it names; Enter gives none.
 // Elements that name no layer are reported.
 bool AskLayers(CommandRun &run, const std::string &prompt, std::vector<ObjectId> *layers,
                const std::string &enterMeans = "") {
     std::string list;
     if (!run.Text(prompt, &list)) return false;
+    layers->clear();
+    if (ObjectId whole = LayerNamedWhole(list)) {
+        layers->push_back(whole);
+        return true;
+    }
     list = Trim(list);
     if (list.empty()) list = enterMeans;
-    layers->clear();
     if (list.empty()) return true;
     std::vector<std::string> unmatched;
     *layers = MatchRecords(Host::Get().Db(), "LAYER", list, &unmatched);
@@ -262,9 +273,10 @@ void LayerCommand(CommandRun &run) {
         case kSet: {
             std::string name;
             if (!run.Text("\nEnter layer name to make current <" + CurrentLayerName() + ">: ", &name)) return;
+            ObjectId id = LayerNamedWhole(name);
             name = Trim(name);
             if (name.empty()) break;
-            ObjectId id = db.FindRecord("LAYER", name);
+            if (!id) id = db.FindRecord("LAYER", name);
             if (!id) {
                 run.Print("\nCannot find layer \"" + name + "\".");
                 break;
@@ -288,7 +300,8 @@ void LayerCommand(CommandRun &run) {
         case kRename: {
             std::string from, to;
             if (!run.Text("\nEnter old layer name: ", &from)) return;
-            ObjectId id = db.FindRecord("LAYER", Trim(from));
+            ObjectId id = LayerNamedWhole(from);
+            if (!id) id = db.FindRecord("LAYER", Trim(from));
             if (!id) {
                 run.Print("\nCannot find layer \"" + Trim(from) + "\".");
                 break;

@@ -303,6 +303,36 @@ TEST(Burst, CancelOrNothingSelectedRestoresTheVariables) {
     }
 }
 
+TEST(Burst, ObjectsOnALockedLayerStayAsTheyAreAndNothingLeaksToTheCommandLine) {
+    // K: a line on "0", a line with BYBLOCK colour and the definition TAG,
+    // both on the locked layer LK. The host's property command refuses the
+    // locked line, which leaves the rest of its answers unused.
+    Drawing d;
+    d.Layer("L1", 1).Layer("LK", 2, 4);
+    Ent locked = Line("LK", 0, 5, 20, 5);
+    locked.I(62, 0);
+    d.Block("K", {Line("0", 0, 0, 20, 0), locked, Attribute("ATTDEF", "TAG", "?", 0, 10, 0, "LK")});
+    Ent insert = InsertOf("D10", "L1", "K", 0, 0);
+    insert.I(62, 3);
+    d.Insert(insert, {{"D11", Attribute("ATTRIB", "TAG", "v", 0, 10, 0, "L1")}});
+    Result run = RunScript(d.Dxf(), "burst\n10,0\n\ncmdecho\n\n");
+    ASSERT_RAN(run);
+    const std::string &t = run.transcript();
+    EXPECT_FALSE(Has(t, "Unknown command")) << t;
+    EXPECT_TRUE(Has(t, "CMDECHO <1>")) << t;
+    EXPECT_EQ(run.ByHandle("D10"), nullptr) << t;
+    EXPECT_EQ(LayerOf(run.LineFrom(0, 0)), "L1");
+    const DbObject *kept = run.LineFrom(0, 5);
+    ASSERT_NE(kept, nullptr) << t;
+    EXPECT_EQ(LayerOf(kept), "LK");
+    EXPECT_EQ(ColourOf(kept), 0);
+    EXPECT_EQ(run.Texts("v").size(), 1u);
+    EXPECT_TRUE(run.Live("ATTDEF").empty()) << "the definition on the locked layer stayed";
+    const torvel::DbObject *lk = run.db->Get(run.db->FindRecord("LAYER", "LK"));
+    ASSERT_NE(lk, nullptr);
+    EXPECT_EQ(GroupInt(lk->groups, 70) & 4, 4) << "LK is locked again";
+}
+
 TEST(Burst, OnTheSampleDrawing) {
     if (!WalkFromLastReachesNewObjects())
         GTEST_SKIP() << "host: sds_entlast gives the last paper-space object, and sds_entnext does not go on "

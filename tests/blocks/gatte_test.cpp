@@ -216,6 +216,48 @@ TEST(Gatte, CancelOrEnterChangesNothingAndRestoresCmdecho) {
     }
 }
 
+// Block U with the tags NAME, _REV and _NO, and one insert of it.
+Drawing UnderscoreTags() {
+    Drawing d;
+    d.Block("U", {Line("0", 0, 0, 40, 0), Attribute("ATTDEF", "NAME", "?", 0, 10),
+                  Attribute("ATTDEF", "_REV", "?", 0, 20), Attribute("ATTDEF", "_NO", "?", 0, 30)});
+    d.Insert(InsertOf("E10", "0", "U", 0, 0), {{"E11", Attribute("ATTRIB", "NAME", "n", 0, 10)},
+                                               {"E12", Attribute("ATTRIB", "_REV", "r", 0, 20)},
+                                               {"E13", Attribute("ATTRIB", "_NO", "o", 0, 30)}});
+    return d;
+}
+
+TEST(Gatte, TagsStartingWithAnUnderscoreCanBeTyped) {
+    struct Case {
+        const char *typed;
+        const char *tag;      // the keyword the host hands back
+        const char *changed;  // handle of the attribute that takes "NEW"
+    } cases[] = {{"_rev", "_REV", "E12"}, {"_NO", "_NO", "E13"}, {"name", "NAME", "E11"}};
+    for (const Case &c : cases) {
+        Result run = RunScript(UnderscoreTags().Dxf(), std::string("gatte\nb\nu\n") + c.typed + "\nNEW\n\n");
+        ASSERT_RAN(run) << c.typed;
+        const std::string &t = run.transcript();
+        EXPECT_EQ(Count(t, Msg(kKnownTags, "NAME _REV _NO")), 1) << c.typed << "\n" << t;
+        EXPECT_TRUE(Has(t, Msg(kBlockAndTag, "U", c.tag))) << t;
+        EXPECT_TRUE(Has(t, Msg(kChangedCount, 1))) << t;
+        for (const char *handle : {"E11", "E12", "E13"})
+            EXPECT_EQ(run.Value(handle) == "NEW", std::string(handle) == c.changed) << c.typed << " " << handle;
+    }
+}
+
+TEST(Gatte, ANewTextLongerThanTheLimitIsCutBetweenCharacters) {
+    // 600 double-byte characters: 1200 bytes in the drawing's code page
+    std::string typed;
+    for (int i = 0; i < 600; ++i) typed += "樓";
+    Result run = RunScript(UnderscoreTags().Dxf(), "gatte\nb\nu\nname\n" + typed + "\n\n");
+    ASSERT_RAN(run);
+    const std::string &t = run.transcript();
+    EXPECT_TRUE(Has(t, "The answer is too long")) << t.substr(0, 2000);
+    std::string expected;
+    for (int i = 0; i < 255; ++i) expected += "\xBC\xD3";
+    EXPECT_EQ(run.Value("E11"), expected);
+}
+
 TEST(Gatte, OnTheSampleDrawing) {
     // The desks of the sample: a pick on A. CHEN's name changes every desk.
     Result run = RunScript("", "gatte\n850,2100\nVACANT\n\n");

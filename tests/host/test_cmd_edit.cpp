@@ -120,6 +120,28 @@ TEST_F(EditCommands, ChpropSkipsLockedLayersAndReachesVertices) {
     EXPECT_EQ(GroupString(G(attribs[2]), 8), "B") << "the end marker follows the insert";
 }
 
+TEST_F(EditCommands, ItemsLeftWhenACommandEndsEarlyAreDroppedAndReported) {
+    Layer("LOCKED", 4);
+    ObjectId locked = Line(0, 0, 1, 0, "LOCKED");
+    sds_name ss;
+    MakeSet({locked}, ss);
+    // every object refused: CHPROP ends before its property answers
+    EXPECT_EQ(sds_command(RTSTR, "chprop", RTPICKS, ss, RTSTR, "", RTSTR, "c", RTSTR, "3", RTSTR, "", RTNONE),
+              RTERROR);
+    EXPECT_FALSE(HostCommands::Get().Active());
+    EXPECT_EQ(line.written.find("Unknown command"), std::string::npos) << line.written;
+    Answer left;
+    EXPECT_FALSE(HostCommands::Get().TakeQueued(&left)) << "items stayed queued for the next command";
+    EXPECT_EQ(GroupInt(G(locked), 62, 256), 256);
+    // an extra Enter after a command's end does nothing and is no failure
+    ObjectId free = Line(0, 5, 1, 5);
+    MakeSet({free}, ss);
+    EXPECT_EQ(sds_command(RTSTR, "chprop", RTPICKS, ss, RTSTR, "", RTSTR, "c", RTSTR, "3", RTSTR, "", RTSTR, "",
+                          RTNONE),
+              RTNORM);
+    EXPECT_EQ(GroupInt(G(free), 62), 3);
+}
+
 TEST_F(EditCommands, ChpropUndoRestoresTheDrawing) {
     ObjectId a = Line(0, 0, 1, 0);
     Add("LINE", {Group::Str(8, "0"), Group::Int(62, 5), Group::Pt(10, 0, 0), Group::Pt(11, 0, 1)});

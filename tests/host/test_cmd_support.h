@@ -111,8 +111,8 @@ inline std::string Differences(const Snapshot &before, Database &db) {
     return out.str();
 }
 
-// Items that a command which ended early did not take stay queued for the
-// next command; a test that sends such items drops them.
+// Drops any items still queued for a command (the host drops those of a
+// command that ended early itself; this keeps tests independent).
 inline void DropLeftoverItems() {
     Answer a;
     while (HostCommands::Get().TakeQueued(&a)) {

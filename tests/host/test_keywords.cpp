@@ -105,6 +105,15 @@ const KwCase kCases[] = {
     {"Ja Nein _Yes No", "_", nullptr},
     {"Type-it Undo _Type-it Undo", "_u", "Undo"},
     {"Yes No", "_n", "No"},
+    // words that start with "_" (attribute tags): a list that starts with
+    // one has no global part, and before a lone "_" every word is local
+    {"_A _B", "_b", "_B"},
+    {"_A _B", "_a", "_A"},
+    {"_A B", "b", "B"},
+    {"NAME _REV _ NAME _REV", "_rev", "_REV"},
+    {"NAME _REV _ NAME _REV", "name", "NAME"},
+    {"NAME _REV _ NAME _REV", "_name", "NAME"},
+    {"NAME _REV _ NAME _REV", "rev", "_REV"},  // its capitals
     // double-byte words: trail bytes 'H' and 'I' are not capitals
     {"\xa5\x48\xa5\x49 Help", "h", "Help"},
     {"\xa5\x48\xa5\x49 Help", "\xa5\x48", "\xa5\x48\xa5\x49"},

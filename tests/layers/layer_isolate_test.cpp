@@ -128,6 +128,43 @@ TEST(Layiso, CancelOrAnEmptySelectionChangesNothing) {
     }
 }
 
+TEST(Layiso, NeverMakesAFrozenLayerCurrent) {
+    // exw with a window around nothing selects the whole drawing, objects on
+    // frozen layers included; the first of them lies on the frozen F.
+    Drawing d = Drawing()
+                    .Current("0")
+                    .Layer("F", 1, 1)
+                    .Layer("B", 2)
+                    .Layer("G", 3, 1)
+                    .Line("100", "F", 0, 0, 10, 0)
+                    .Line("101", "B", 0, 10, 10, 10)
+                    .Line("102", "G", 0, 20, 10, 20);
+    Result run = RunScript(d.Dxf(), "exw\n50,50\n60,60\nlayiso\n" + ShowVariables());
+    ASSERT_RAN(run);
+    const std::string &t = run.transcript();
+    EXPECT_TRUE(Has(t, Msg(kIsolatedMany, 3, "B"))) << "the first thawed isolated layer is made current\n" << t;
+    EXPECT_EQ(run.Header("$CLAYER"), "B");
+    EXPECT_FALSE(run.Off("B"));
+    EXPECT_TRUE(run.Off("0"));
+    EXPECT_TRUE(run.Frozen("F"));
+    EXPECT_FALSE(Has(t, "Really want")) << t;
+    EXPECT_TRUE(Has(t, "CMDECHO <1>")) << "a host prompt was left waiting\n" << t;
+
+    // every isolated layer frozen: the first is thawed and made current (a
+    // window leaves out the line on B only; it passes over frozen layers)
+    Drawing single = Drawing().Current("0").Layer("F", 1, 1).Layer("B", 2).Line("100", "F", 0, 0, 10, 0).Line(
+        "101", "B", 0, 10, 10, 10);
+    run = RunScript(single.Dxf(), "exw\n-1,5\n11,100\nlayiso\n" + ShowVariables());
+    ASSERT_RAN(run);
+    EXPECT_TRUE(Has(run.transcript(), Msg(kIsolatedOne, "F"))) << run.transcript();
+    EXPECT_EQ(run.Header("$CLAYER"), "F");
+    EXPECT_FALSE(run.Frozen("F"));
+    EXPECT_FALSE(run.Off("F"));
+    for (const char *layer : {"0", "B"}) EXPECT_TRUE(run.Off(layer)) << layer;
+    EXPECT_FALSE(Has(run.transcript(), "Really want")) << run.transcript();
+    EXPECT_TRUE(Has(run.transcript(), "CMDECHO <1>")) << run.transcript();
+}
+
 TEST(Laylck, LocksAndLayulkUnlocksThePickedObjectsLayer) {
     Result run = RunScript(Plan().Dxf(), std::string("laylck\n") + kOnA + "layulk\n" + kOnL + "layulk\n" + kOnB);
     ASSERT_RAN(run);

@@ -119,12 +119,13 @@ TEST(Laymch, TypeItCreatesAMissingLayerThenUsesIt) {
 
 TEST(Laymch, TypeItAnsweredNoCreatesNothing) {
     // "No" returns to the target prompt; an existing name typed in another
-    // case is then taken as it is.
+    // case then names the layer as the table spells it.
     Result run = RunScript(Lines().Dxf(), std::string("laymch\n") + kOnA + "\nt\nNEWLAYER\nn\nt\nb\n");
     ASSERT_RAN(run);
     EXPECT_FALSE(run.LayerExists("NEWLAYER"));
     EXPECT_TRUE(Has(run.transcript(), kTargetAgainPrompt));
-    EXPECT_EQ(torvel::UpperAscii(run.EntityLayer("100")), "B");
+    EXPECT_EQ(run.EntityLayer("100"), "B");
+    EXPECT_TRUE(Has(run.transcript(), Msg(kOneChanged, "B") + ".")) << run.transcript();
 }
 
 TEST(Laymch, CancelOrEnterEndsWithoutChangesAndRestoresEcho) {
