@@ -107,55 +107,13 @@ TEST(LayerStateManager, EditTakesTheChosenPropertiesIntoTheState) {
 #include <vector>
 
 #include "platform/ui/png.h"
+#include "ui/win32_screen.h"
 
 namespace {
 
-std::wstring ItemText(HWND dialog, int id) {
-    wchar_t buffer[256] = {};
-    GetDlgItemTextW(dialog, id, buffer, 256);
-    return buffer;
-}
-
-bool Screenshot(HWND window, int *width, int *height, std::vector<ui::Colour> *pixels) {
-    RECT r;
-    if (!GetWindowRect(window, &r)) return false;
-    *width = r.right - r.left;
-    *height = r.bottom - r.top;
-    if (*width <= 0 || *height <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = *width;
-    info.bmiHeader.biHeight = -*height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool ok = dib && bits;
-    if (ok) {
-        HGDIOBJ old = SelectObject(memory, dib);
-        ok = BitBlt(memory, 0, 0, *width, *height, screen, r.left, r.top, SRCCOPY) != FALSE;
-        GdiFlush();
-        const uint8_t *p = static_cast<const uint8_t *>(bits);
-        pixels->clear();
-        for (int i = 0; i < *width * *height; ++i) pixels->push_back(ui::Rgb(p[4 * i + 2], p[4 * i + 1], p[4 * i]));
-        SelectObject(memory, old);
-    }
-    if (dib) DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return ok;
-}
-
-HWND WaitForWindow(const wchar_t *title) {
-    HWND found = nullptr;
-    for (int i = 0; i < 600 && !found; ++i) {
-        found = FindWindowW(L"#32770", title);
-        if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return found;
-}
+using win32_test::ItemText;
+using win32_test::Screenshot;
+using win32_test::WaitForWindow;
 
 }  // namespace
 

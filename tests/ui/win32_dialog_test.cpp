@@ -13,6 +13,7 @@
 
 #include "platform/ui/png.h"
 #include "support/host_runner.h"
+#include "ui/win32_screen.h"
 
 namespace {
 
@@ -31,44 +32,8 @@ const char kDrawing[] =
 // 外部參照/塊嵌套對象列表
 const wchar_t kTitle[] = L"\u5916\u90e8\u53c3\u7167/\u584a\u5d4c\u5957\u5c0d\u8c61\u5217\u8868";
 
-std::wstring ItemText(HWND dialog, int id) {
-    wchar_t buffer[256] = {};
-    GetDlgItemTextW(dialog, id, buffer, 256);
-    return buffer;
-}
-
-// The screen's pixels under a window, as colours with red in the low byte.
-bool Screenshot(HWND window, int *width, int *height, std::vector<ui::Colour> *pixels) {
-    RECT r;
-    if (!GetWindowRect(window, &r)) return false;
-    *width = r.right - r.left;
-    *height = r.bottom - r.top;
-    if (*width <= 0 || *height <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = *width;
-    info.bmiHeader.biHeight = -*height;  // rows from the top
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool ok = dib && bits;
-    if (ok) {
-        HGDIOBJ old = SelectObject(memory, dib);
-        ok = BitBlt(memory, 0, 0, *width, *height, screen, r.left, r.top, SRCCOPY) != FALSE;
-        GdiFlush();
-        const uint8_t *p = static_cast<const uint8_t *>(bits);
-        pixels->clear();
-        for (int i = 0; i < *width * *height; ++i) pixels->push_back(ui::Rgb(p[4 * i + 2], p[4 * i + 1], p[4 * i]));
-        SelectObject(memory, old);
-    }
-    if (dib) DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return ok;
-}
+using win32_test::ItemText;
+using win32_test::Screenshot;
 
 }  // namespace
 
