@@ -16,6 +16,9 @@ std::string Office() {
     return Drawing().Layer("WALLS", 1).Layer("DOORS", 3, 1).Current("WALLS").Dxf();
 }
 
+#ifndef _WIN32
+// The console host with typed input (not a script), so the simulated
+// dialogs read their actions from it.
 tollex_test::HostRun Typed(const std::string &input, Result *result) {
     tollex_test::HostOptions options;
     options.drawing_dxf = Office();
@@ -28,6 +31,7 @@ tollex_test::HostRun Typed(const std::string &input, Result *result) {
     }
     return result->host;
 }
+#endif
 
 }  // namespace
 
