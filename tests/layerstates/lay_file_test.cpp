@@ -68,6 +68,8 @@ TEST(LayFileParse, RefusesWhatWouldCorruptTheDrawing) {
     }
 }
 
+// These runs answer the simulated file dialog from the console; the Windows build shows the real one.
+#ifndef _WIN32
 TEST(LayFileImport, HandWrittenFileEdgeCases) {
     std::string lay = TempPath("lay_import_edges.lay");
     WriteFile(lay, "\"newlayer\"\n" + Rec("ONE") + Rec("TWO") +
@@ -138,3 +140,5 @@ TEST(LayFileImport, OlderCodesAreStoredAsExtendedData) {
     EXPECT_EQ(torvel::GroupInt(walls->groups, 290, 1), 0);
     EXPECT_TRUE(run.Off("WALLS"));
 }
+
+#endif

@@ -68,6 +68,8 @@ TEST(Lman, SaveWritesOneRecordPerLayerAndNamesTheCurrentState) {
                                     .transcript()));
 }
 
+// These runs answer the simulated file dialog from the console; the Windows build shows the real one.
+#ifndef _WIN32
 TEST(Lman, ListingUpperCasesThePatternAndComparesExactly) {
     // a state saved as PLAN is listed for "plan"
     Result saved = RunScript(Office(), "-lman\nsave\nplan\n-lman\n?\nplan\n-lman\n?\nnone\n");
@@ -88,6 +90,7 @@ TEST(Lman, ListingUpperCasesThePatternAndComparesExactly) {
     EXPECT_FALSE(Has(t, "PLAN\n")) << t;
 }
 
+#endif
 TEST(Lman, SavingOverAnotherStateAsksFirst) {
     // PLAN, then a new layer: PLAN is no longer current, so saving over it asks
     std::string base = "-lman\nsave\nplan\n-layer\nnew\nEXTRA\n\n";
@@ -152,6 +155,8 @@ TEST(Lman, DeleteAndRenameActOnEveryLayer) {
     EXPECT_TRUE(Has(t, "FINAL\n")) << t;
 }
 
+// These runs answer the simulated file dialog from the console; the Windows build shows the real one.
+#ifndef _WIN32
 TEST(Lman, ExportedStatesImportIntoAnotherDrawing) {
     std::string lay = TempPath("lman_roundtrip.lay");
     std::remove(lay.c_str());
@@ -176,6 +181,7 @@ TEST(Lman, ExportedStatesImportIntoAnotherDrawing) {
     EXPECT_TRUE(second.Off("GRID"));
 }
 
+#endif
 TEST(Lman, TheDialogFormRunsTheCommandLineInScriptsAndWithoutDialogs) {
     // a script is running: no dialog, no message box
     Result scripted = RunScript(Office(), "lman\nsave\nplan\n");

@@ -11,6 +11,8 @@
 
 using namespace text_test;
 
+// These runs answer the simulated dialogs from the console; the Windows build shows the real ones.
+#ifndef _WIN32
 namespace {
 
 const std::string kNoMatch = Big5("未找到匹配項");
@@ -228,3 +230,5 @@ TEST(Find, ZoomToLooksAtTheMatchFromBelow) {
     EXPECT_LT(y, 20);
     EXPECT_GT(y, 20 - 15 * 2.5);
 }
+
+#endif
