@@ -116,7 +116,6 @@ TEST(LayerStateManager, EditTakesTheChosenPropertiesIntoTheState) {
 namespace {
 
 using win32_test::ItemText;
-using win32_test::Screenshot;
 using win32_test::WaitForWindow;
 
 }  // namespace
@@ -153,15 +152,7 @@ TEST(LayerStateManagerWin32, ShowsTheSavedStatesInARealDialog) {
         SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(item));
         EXPECT_EQ(std::wstring(item), L"PLAN");
 
-        int width = 0, height = 0;
-        std::vector<ui::Colour> pixels;
-        ASSERT_TRUE(Screenshot(dialog, &width, &height, &pixels));
-        std::string png = "lman_dialog_wine.png";
-        EXPECT_TRUE(ui::WritePngFile(png, width, height, pixels));
-        std::printf("screenshot of the layer state manager: %s (%d x %d)\n", png.c_str(), width, height);
-        int distinct = 0;
-        for (std::size_t i = 1; i < pixels.size() && distinct < 3; ++i) distinct += pixels[i] != pixels[i - 1];
-        EXPECT_GE(distinct, 3) << "a screenshot of one colour";
+        win32_test::SaveScreenshot(dialog, "lman_dialog_wine.png", "the layer state manager");
 
         PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
         // then lman's own message box

@@ -33,7 +33,6 @@ namespace {
 const wchar_t kTitle[] = L"\u67e5\u627e\u548c\u66ff\u63db";
 
 using win32_test::ItemText;
-using win32_test::Screenshot;
 #else
 std::string ReadFile(const std::string &path) {
     std::ifstream f(path, std::ios::binary);
@@ -89,15 +88,7 @@ TEST(FindDialogScreenshot, TheRealDialogFindsAndIsPhotographed) {
         EXPECT_EQ(to, 4u);
         EXPECT_EQ(ItemText(dialog, 4005), L"\u67e5\u627e\u4e0b\u4e00\u500b(&F)");  // 查找下一個(&F)
 
-        int width = 0, height = 0;
-        std::vector<ui::Colour> pixels;
-        ASSERT_TRUE(Screenshot(dialog, &width, &height, &pixels));
-        std::string png = "find_dialog_wine.png";
-        EXPECT_TRUE(ui::WritePngFile(png, width, height, pixels));
-        std::printf("screenshot of the find dialog: %s (%d x %d)\n", png.c_str(), width, height);
-        int distinct = 0;
-        for (std::size_t i = 1; i < pixels.size() && distinct < 3; ++i) distinct += pixels[i] != pixels[i - 1];
-        EXPECT_GE(distinct, 3) << "a screenshot of one colour";
+        win32_test::SaveScreenshot(dialog, "find_dialog_wine.png", "the find dialog");
 
         PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     }

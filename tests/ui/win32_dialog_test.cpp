@@ -33,7 +33,6 @@ const char kDrawing[] =
 const wchar_t kTitle[] = L"\u5916\u90e8\u53c3\u7167/\u584a\u5d4c\u5957\u5c0d\u8c61\u5217\u8868";
 
 using win32_test::ItemText;
-using win32_test::Screenshot;
 
 }  // namespace
 
@@ -70,15 +69,7 @@ TEST(Win32Dialog, XlistShowsItsReportInARealDialog) {
         EXPECT_EQ(ItemText(dialog, 1), L"\u78ba\u5b9a");    // 確定
         EXPECT_EQ(GetDlgItem(dialog, 4022), nullptr);        // no block name in this template
 
-        int width = 0, height = 0;
-        std::vector<ui::Colour> pixels;
-        ASSERT_TRUE(Screenshot(dialog, &width, &height, &pixels));
-        std::string png = "xlist_dialog_wine.png";
-        EXPECT_TRUE(ui::WritePngFile(png, width, height, pixels));
-        std::printf("screenshot of the xlist dialog: %s (%d x %d)\n", png.c_str(), width, height);
-        int distinct = 0;
-        for (std::size_t i = 1; i < pixels.size() && distinct < 3; ++i) distinct += pixels[i] != pixels[i - 1];
-        EXPECT_GE(distinct, 3) << "a screenshot of one colour";
+        win32_test::SaveScreenshot(dialog, "xlist_dialog_wine.png", "the xlist dialog");
 
         PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
     }

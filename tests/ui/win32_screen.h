@@ -3,10 +3,12 @@
 // and taking the screen's pixels under a window.
 #pragma once
 #ifdef _WIN32
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +64,19 @@ inline bool Screenshot(HWND window, int *width, int *height, std::vector<ui::Col
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return ok;
+}
+
+// Saves a screenshot of the window as `png` and checks that it shows more
+// than one colour; `what` names it in the printed line.
+inline void SaveScreenshot(HWND window, const std::string &png, const char *what) {
+    int width = 0, height = 0;
+    std::vector<ui::Colour> pixels;
+    ASSERT_TRUE(Screenshot(window, &width, &height, &pixels));
+    EXPECT_TRUE(ui::WritePngFile(png, width, height, pixels));
+    std::printf("screenshot of %s: %s (%d x %d)\n", what, png.c_str(), width, height);
+    int distinct = 0;
+    for (std::size_t i = 1; i < pixels.size() && distinct < 3; ++i) distinct += pixels[i] != pixels[i - 1];
+    EXPECT_GE(distinct, 3) << "a screenshot of one colour";
 }
 
 }  // namespace win32_test
