@@ -3,6 +3,7 @@
 #include "blocks/block_commands.h"
 #include "blocks/xlist.h"
 #include "frame/placeholder.h"
+#include "gallery/gallery_commands.h"
 #include "layers/layer_commands.h"
 #include "layerstates/lman_command.h"
 #include "select/select_commands.h"
@@ -46,7 +47,7 @@ const CommandRow CommandTable[CommandCount] = {
     {"C:xdata", XdataCommand},              // 30
     {"C:xdlist", XdlistCommand},            // 31
     {"C:find", FindCommand},                // 32
-    {"C:Gallery", CommandNotAvailable},     // 33
+    {"C:Gallery", GalleryCommand},          // 33
     {"C:test", TestCommand},                // 34
     {"C:chent", ChentCommand},              // 35
     {"C:chents", ChentsCommand},            // 36

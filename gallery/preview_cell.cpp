@@ -7,6 +7,7 @@
 
 #include "gallery/item_library.h"
 #include "gallery/slide_paint.h"
+#include "platform/ui/picture.h"
 
 namespace {
 
@@ -171,15 +172,31 @@ int PreviewCell::ShowLibraryItem(const char *spec) {
 int PreviewCell::ShowImage(const char *path) {
     if (!path) return 0;
     std::string extension = FileExtension(path);
-    if (SameIgnoringCase(extension, "JPG")) return 1;  // a kind of its own, without a decoder
-    if (!SameIgnoringCase(extension, "BMP")) return 0;
+    bool jpeg = SameIgnoringCase(extension, "JPG");
+    if (!jpeg && !SameIgnoringCase(extension, "BMP")) return 0;
 
     std::vector<unsigned char> file;
     const std::size_t fileHeader = 14;
-    if (!ReadWholeFile(path, &file) || file.size() < fileHeader || file[0] != 'B' || file[1] != 'M') return 1;
-    const unsigned char *packed = file.data() + fileHeader;
+    if (!ReadWholeFile(path, &file)) return 1;
+    std::vector<unsigned char> decoded;
+    const unsigned char *packed = nullptr;
+    std::size_t packedSize = 0;
+    if (jpeg) {
+        // the platform decodes the picture into a packed bitmap
+        if (!ui::DecodeJpeg(file.data(), file.size(), &decoded)) return 1;
+        packed = decoded.data();
+        packedSize = decoded.size();
+    } else {
+        if (file.size() < fileHeader || file[0] != 'B' || file[1] != 'M') return 1;
+        packed = file.data() + fileHeader;
+        packedSize = file.size() - fileHeader;
+    }
+    return DrawPackedBitmap(packed, packedSize);
+}
+
+int PreviewCell::DrawPackedBitmap(const unsigned char *packed, std::size_t size) {
     ui::DibLayout layout;
-    if (!ParsePackedDib(packed, file.size() - fileHeader, &layout) || !created_) return 1;
+    if (!ParsePackedDib(packed, size, &layout) || !created_) return 1;
 
     // the colour table as a palette (none for deeper bitmaps)
     ui::Palette palette = nullptr;

@@ -51,6 +51,8 @@ public:
 private:
     class Canvas;
     void Release();
+    // Draws a packed device-independent bitmap into the drawing rectangle.
+    int DrawPackedBitmap(const unsigned char *packed, std::size_t size);
 
     ui::DeviceContext *target_ = nullptr;
     ui::DeviceContext memory_;

@@ -249,7 +249,7 @@ void InsertCommand(CommandRun &run) {
         ObjectId existing = db.BlockByName(blockName);
         if (existing && !IsLayoutBlock(blockName)) {
             rec = existing;
-        } else if (Extension(path) != "DXF") {
+        } else if (Extension(path) != "DXF" && Extension(path) != "DWG") {
             run.Print("\n\"" + path + "\": only DXF drawings can be inserted.");
             run.failed = true;
             return;

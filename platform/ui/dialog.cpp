@@ -212,6 +212,10 @@ void Dialog::DispatchDrawItem(DrawItemInfo &info) {
     if (handle_) OnDrawItem(info);
 }
 
+void Dialog::DispatchPaint() {
+    if (handle_) OnPaint();
+}
+
 void Dialog::DispatchDestroy() {
     if (handle_) OnDestroy();
 }
@@ -236,6 +240,8 @@ void Dialog::OnDrawItem(DrawItemInfo &info) {
 }
 
 void Dialog::OnDestroy() {}
+
+void Dialog::OnPaint() {}
 
 void Dialog::Bind(int id, Control &control) {
     control.Attach(backend::DialogItem(handle_, id));

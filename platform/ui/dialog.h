@@ -149,6 +149,8 @@ public:
     bool DispatchInit(WindowHandle handle);
     void DispatchEvent(const EventInfo &info);
     void DispatchDrawItem(DrawItemInfo &info);
+    // After the dialog and its controls were painted.
+    void DispatchPaint();
     void DispatchDestroy();
     // Whether a handler is registered for this event and control (the
     // simulated window system asks before it reports mouse movement).
@@ -167,6 +169,9 @@ protected:
     virtual void OnCancel();
     // Owner draw: the default lets a bound Control draw itself.
     virtual void OnDrawItem(DrawItemInfo &info);
+    // Paints what the dialog draws itself into its controls' areas (a
+    // picture in a frame), after the window system painted them.
+    virtual void OnPaint();
     // Just before the dialog's windows go.
     virtual void OnDestroy();
 

@@ -211,6 +211,7 @@ void PaintDialog(SimWindow *dialog) {
     dialog->surface.Resize(dialog->rect.Width(), dialog->rect.Height(), SystemColour(kSysColourButtonFace));
     for (auto &c : dialog->children) PaintControl(dialog, c.get());
     for (auto &c : dialog->children) OwnerDraw(dialog, c.get());
+    if (dialog->dialog) dialog->dialog->DispatchPaint();
 }
 
 void PaintPending(SimWindow *dialog) {

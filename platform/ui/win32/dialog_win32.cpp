@@ -102,6 +102,15 @@ INT_PTR CALLBACK DialogProcedure(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) 
         d->DispatchDrawItem(info);
         return TRUE;
     }
+    case WM_PAINT: {
+        // the dialog's own background first; the frames it draws into are
+        // transparent, so what it paints there stays
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        d->DispatchPaint();
+        return TRUE;
+    }
     case WM_SETCURSOR: {
         HWND child = reinterpret_cast<HWND>(wp);
         if (child != hwnd && HIWORD(lp) == WM_MOUSEMOVE) Deliver(d, Event::kMouseOver, int(short(GetDlgCtrlID(child))));

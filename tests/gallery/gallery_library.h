@@ -1,0 +1,101 @@
+// A drawing library generated for the Gallery tests: a folder tree of DXF
+// drawings (some named .dwg, as the host reads both), preview slides beside
+// them, a control file naming the root, and the host drawing the runs open.
+#ifndef TOLLEX_TESTS_GALLERY_LIBRARY_H
+#define TOLLEX_TESTS_GALLERY_LIBRARY_H
+
+#include <filesystem>
+#include <string>
+
+#include "blocks/block_test_support.h"
+#include "gallery/gallery_files.h"
+
+namespace gallerylib {
+
+// 許功: two Big5 characters whose second bytes are 0x5C, the backslash.
+const std::string kBig5Folder = "\xB3\x5C\xA5\x5C";
+
+inline std::string SlideBytes() {
+    return galleryfiles::ReadFile(std::string(TOLLEX_SOURCE_DIR) + "/samples/slides/rev_norm.sld");
+}
+
+// A drawing holding one line, inserted as a block named after its file.
+inline std::string SmallDrawing(double length) {
+    return block_test::Drawing().Layer("0").Add(block_test::Line("0", 0, 0, length, length)).Dxf();
+}
+
+class Library {
+public:
+    Library() { std::filesystem::create_directories(dir_.Path() / "lib"); }
+    std::string Root() const { return dir_.File("lib"); }
+    std::string Path(const std::string &relative) const { return Root() + "/" + relative; }
+    std::string Config() const { return dir_.File("config"); }
+    std::string HostDrawing() const { return dir_.File("host.dxf"); }
+    std::string SettingsFile() const { return Config() + "/tollex/registry"; }
+
+    // A drawing at `relative` below the root, with its preview: "sld" a
+    // slide, "empty" an empty slide, "" none.
+    void AddDrawing(const std::string &relative, const std::string &preview = "sld",
+                    const std::string &previewName = "") {
+        std::string path = Path(relative);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        galleryfiles::WriteFile(path, SmallDrawing(10));
+        std::string slide = previewName.empty() ? path.substr(0, path.size() - 4) + ".sld"
+                                                : std::filesystem::path(path).parent_path().string() + "/" + previewName;
+        if (preview == "sld") galleryfiles::WriteFile(slide, SlideBytes());
+        if (preview == "empty") galleryfiles::WriteFile(slide, "");
+    }
+
+    // The control file beside the host drawing, and the host drawing.
+    void Finish(const std::string &controlText = "") {
+        galleryfiles::WriteFile(dir_.File("Gallery.txt"),
+                                controlText.empty() ? "  // the office library\n\n" + Root() + "\n" : controlText);
+        galleryfiles::WriteFile(HostDrawing(), block_test::Drawing().Layer("0").Dxf());
+    }
+
+    void WriteSettings(const std::string &lines) {
+        std::filesystem::create_directories(Config() + "/tollex");
+        galleryfiles::WriteFile(SettingsFile(),
+                                "[HKEY_CURRENT_USER\\Software\\Ostrevan\\Gallery\\DiskLib]\n" + lines);
+    }
+    std::string Settings() const { return galleryfiles::ReadFile(SettingsFile()); }
+
+    block_test::Result Run(const std::string &script) const {
+        tollex_test::HostOptions options;
+        options.drawing = HostDrawing();
+        options.script = script;
+        options.env = {{"XDG_CONFIG_HOME", Config()}};
+        block_test::Result run;
+        run.host = tollex_test::RunHost(options);
+        if (run.host.ok() && run.host.output_written) {
+            std::string error;
+            run.db = torvel::LoadDxfFile(run.host.output_dxf, &error);
+        }
+        return run;
+    }
+
+    // The nested library most tests use: six drawings in name order
+    //   0 Archive/Doors/Wood/Single/old.dxf   empty preview
+    //   1 Doors/Steel/Double/d3.dxf           no preview
+    //   2 Doors/Wood/Single/d1.dxf
+    //   3 Doors/Wood/Single/D2.DWG            preview "d2.sld"
+    //   4 top.dxf
+    //   5 許功/b1.dxf
+    void MakeNested() {
+        AddDrawing("Archive/Doors/Wood/Single/old.dxf", "empty");
+        AddDrawing("Doors/Steel/Double/d3.dxf", "");
+        AddDrawing("Doors/Wood/Single/d1.dxf");
+        AddDrawing("Doors/Wood/Single/D2.DWG", "sld", "d2.sld");
+        galleryfiles::WriteFile(Path("Doors/Wood/Single/x.dwg.bak"), SmallDrawing(1));
+        AddDrawing("top.dxf");
+        AddDrawing(kBig5Folder + "/b1.dxf");
+        Finish();
+    }
+
+private:
+    galleryfiles::ScratchDir dir_;
+};
+
+}  // namespace gallerylib
+
+#endif
