@@ -56,7 +56,7 @@ public:
     void WriteSettings(const std::string &lines) {
         std::filesystem::create_directories(Config() + "/tollex");
         galleryfiles::WriteFile(SettingsFile(),
-                                "[HKEY_CURRENT_USER\\Software\\Ostrevan\\Gallery\\DiskLib]\n" + lines);
+                                "[HKEY_CURRENT_USER\\\\Software\\\\Ostrevan\\\\Gallery\\\\DiskLib]\n" + lines);
     }
     std::string Settings() const { return galleryfiles::ReadFile(SettingsFile()); }
 
