@@ -149,7 +149,7 @@ TEST(PreviewCell, TheExtensionIsTheFileNamesOwn) {
     EXPECT_EQ(FileExtension("a\\b.c\\d.e.jpg"), "jpg");
     EXPECT_EQ(cell.ShowImage(none.c_str()), 0);
     EXPECT_EQ(cell.ShowImage("picture.txt"), 0);
-    EXPECT_EQ(cell.ShowImage("picture.JPG"), 1);  // accepted, nothing to draw it with
+    EXPECT_EQ(cell.ShowImage("picture.JPG"), 1);  // a picture kind, but no such file
     EXPECT_EQ(cell.ShowImage(dir.File("missing.bmp").c_str()), 1);
     EXPECT_EQ(CountColour(grid, kBlack), 0);  // nothing was copied to the grid
 }
