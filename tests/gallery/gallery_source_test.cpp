@@ -90,6 +90,7 @@ TEST(GalleryInsert, CommandTextTurnsBackslashesAndKeepsTheHostLineSafe) {
     EXPECT_EQ(InsertCommandText("/" + std::string(511, 'a')), "") << "longer than the command's buffer";
 }
 
+#ifndef _WIN32
 namespace {
 // The settings store of this test only.
 class SettingsHome {
@@ -114,7 +115,6 @@ private:
 };
 }  // namespace
 
-#ifndef _WIN32
 TEST(GallerySettingsStore, ValuesAreReadBackAndBadOnesReset) {
     SettingsHome home;
     {
