@@ -9,6 +9,7 @@
 #include "frame/mbcs.h"
 #include "frame/sds.h"
 #include "frame/utilities.h"
+#include "gallery/gallery_index.h"
 #include "gallery/gallery_texts.h"
 #include "platform/ui/common.h"
 
@@ -18,35 +19,18 @@ namespace {
 
 const char kRefusedPathMessage[] = "\n不能插入圖庫項 %s: 路徑太長或含有分號、引號或控制字元。";
 
-// The longest path the insert takes, as the command text's buffer.
-const std::size_t kLongestInsertPath = 511;
 // Control files are a few lines; more than this is not read.
 const std::size_t kLargestControlFile = 1 << 20;
 
-bool IsSeparator(const char *p) { return *p == '/' || *p == '\\'; }
-
-// The positions of the folder separators of a path: "/" and backslashes that
-// are characters of their own.
-std::vector<std::size_t> Separators(const std::string &path) {
-    std::vector<std::size_t> at;
-    const char *start = path.c_str(), *end = start + path.size();
-    for (const char *p = start; p < end;) {
-        if (IsSeparator(p)) at.push_back(std::size_t(p - start));
-        const char *next = MbcsNext(p);
-        p = next == p || next > end ? p + 1 : next;
-    }
-    return at;
-}
-
 bool EndsWithSeparator(const std::string &path) {
-    std::vector<std::size_t> at = Separators(path);
+    std::vector<std::size_t> at = PathSeparators(path);
     return !at.empty() && at.back() + 1 == path.size();
 }
 
 // The separator a folder written by the user takes: a backslash for
 // "D:\Lib", a slash otherwise.
 char SeparatorOf(const std::string &folder) {
-    for (std::size_t i : Separators(folder))
+    for (std::size_t i : PathSeparators(folder))
         if (folder[i] == '\\') return '\\';
     return folder.size() > 1 && folder[1] == ':' ? '\\' : '/';
 }
@@ -75,12 +59,6 @@ bool InList(const std::vector<std::string> &list, const std::string &text) {
 }
 
 }  // namespace
-
-bool IsLibraryDrawing(const std::string &name) {
-    if (name.size() < 4) return false;
-    std::string tail = name.substr(name.size() - 4);
-    return MbcsEqualNoCase(tail, ".dwg") || MbcsEqualNoCase(tail, ".dxf");
-}
 
 void ScanDrawings(const std::string &folder, std::vector<std::string> *paths) {
     namespace fs = std::filesystem;
@@ -122,32 +100,11 @@ void ScanDrawings(const std::string &folder, std::vector<std::string> *paths) {
     }
 }
 
-std::string DrawingCategoryKey(const std::string &root, const std::string &path) {
-    std::string rest = path.compare(0, root.size(), root) == 0 ? path.substr(root.size()) : path;
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (std::size_t at : Separators(rest)) {
-        parts.push_back(rest.substr(from, at - from));
-        from = at + 1;
-    }
-    parts.push_back(rest.substr(from));
-    // empty parts: the separator after the root, doubled separators
-    parts.erase(std::remove(parts.begin(), parts.end(), std::string()), parts.end());
-    if (parts.empty()) return MakeCategoryKey("", "", "");
-    parts.pop_back();  // the file name
-    std::string minor, middle, major;
-    std::size_t n = parts.size();
-    if (n >= 1) minor = parts[n - 1];
-    if (n >= 2) middle = parts[n - 2];
-    for (std::size_t i = 0; i + 2 < n; ++i) major += (i ? "\\" : "") + parts[i];
-    return MakeCategoryKey(minor, middle, major);
-}
-
 std::string FindFileAnyCase(const std::string &path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::is_regular_file(fs::path(path), ec)) return path;
-    std::vector<std::size_t> at = Separators(path);
+    std::vector<std::size_t> at = PathSeparators(path);
     std::string folder = at.empty() ? "." : path.substr(0, at.back() + 1);
     std::string name = at.empty() ? path : path.substr(at.back() + 1);
     if (name.empty()) return "";
@@ -192,7 +149,7 @@ bool DiskLibSource::LoadGallery() {
         std::string key = DrawingCategoryKey(root, path);
         // an empty level of the group stands for every folder at that level
         if (!group.empty() && !MatchCategoryExactly(key, group)) continue;
-        std::vector<std::size_t> at = Separators(path);
+        std::vector<std::size_t> at = PathSeparators(path);
         GalleryItem item;
         item.fileName = at.empty() ? path : path.substr(at.back() + 1);
         item.fullPath = path;
@@ -262,30 +219,6 @@ std::vector<ButtonDescriptor> DiskLibSource::Buttons() {
 }
 
 void DiskLibSource::UseCurrentEntry() { InsertCurrentEntry(*this); }
-
-std::string InsertCommandText(const std::string &path) {
-    if (path.empty() || path.size() > kLongestInsertPath) return "";
-    std::string converted;
-    bool blank = false;
-    const char *p = path.c_str(), *end = p + path.size();
-    while (p < end) {
-        const char *next = MbcsNext(p);
-        if (next == p || next > end) next = p + 1;
-        if (next - p == 1) {
-            unsigned char c = static_cast<unsigned char>(*p);
-            // the command line takes ";" and line ends as Enter, and a quote
-            // would end the quoted answer
-            if (c == ';' || c == '"' || c < 0x20 || c == 0x7F) return "";
-            if (c == ' ') blank = true;
-            converted += c == '\\' ? '/' : char(c);
-        } else {
-            converted.append(p, next);
-        }
-        p = next;
-    }
-    if (blank) converted = "\"" + converted + "\"";
-    return "^C^C-INSERT;" + converted;
-}
 
 bool InsertCurrentEntry(GallerySource &source) {
     if (!source.HasCurrentEntry()) return false;

@@ -10,19 +10,10 @@
 
 #include "gallery/gallery_source.h"
 
-// True for the file names the library lists: ".dwg" or ".dxf" at the end,
-// in any letter case.
-bool IsLibraryDrawing(const std::string &name);
-
 // Appends the drawings below `folder` to `paths`, depth first, each folder's
 // files and subfolders in the order the file system lists them. Links to
 // folders are not followed (a link back up would never end).
 void ScanDrawings(const std::string &folder, std::vector<std::string> *paths);
-
-// The category key of `path` below `root` (the path starts with the root).
-// Folders are split at "/" and at backslashes that are characters of their
-// own; the major level joins the outer folders with backslashes.
-std::string DrawingCategoryKey(const std::string &root, const std::string &path);
 
 // The file the path names, or one in the same folder whose name differs only
 // in the case of ASCII letters; empty when neither exists.
@@ -58,5 +49,3 @@ public:
 // refused with a message when it holds ";", a quote or a control character.
 // False when nothing was posted.
 bool InsertCurrentEntry(GallerySource &source);
-// The text InsertCurrentEntry posts for a path; empty when it refuses it.
-std::string InsertCommandText(const std::string &path);

@@ -10,8 +10,6 @@
 #include "platform/ui/module_state.h"
 #include "platform/ui/resources.h"
 
-const char kAllCategories[] = "<ALL...>";
-
 namespace {
 
 const char kRegistryPrefix[] = "Software\\Ostrevan\\Gallery\\";
@@ -22,71 +20,6 @@ std::string Resource(int id) { return ui::ResourceString(ui::CurrentResourceModu
 const int kLargestGridSide = 4;
 
 }  // namespace
-
-// ---- category keys -------------------------------------------------------------
-
-std::string MakeCategoryKey(const std::string &minor, const std::string &middle, const std::string &major) {
-    return minor + "\\" + middle + "\\" + major;
-}
-
-void SplitCategoryKey(const std::string &key, std::string *minor, std::string *middle, std::string *major) {
-    std::string parts[3];
-    int level = 0;
-    const char *p = key.c_str();
-    const char *end = p + key.size();
-    while (p < end) {
-        if (*p == '\\' && level < 2) {
-            ++level;
-            ++p;
-            continue;
-        }
-        const char *next = MbcsNext(p);
-        if (next == p || next > end) next = p + 1;
-        parts[level].append(p, next);
-        p = next;
-    }
-    *minor = parts[0];
-    *middle = parts[1];
-    *major = parts[2];
-}
-
-bool IsEmptyCategoryKey(const std::string &key) { return key.empty() || key == "\\\\"; }
-
-namespace {
-bool MatchLevels(const std::string &key, const std::string &filter, bool ignoreCase) {
-    if (IsEmptyCategoryKey(filter)) return true;
-    std::string k[3], f[3];
-    SplitCategoryKey(key, &k[0], &k[1], &k[2]);
-    SplitCategoryKey(filter, &f[0], &f[1], &f[2]);
-    for (int i = 0; i < 3; ++i) {
-        if (f[i].empty()) continue;
-        if (ignoreCase ? !MbcsEqualNoCase(f[i], k[i]) : f[i] != k[i]) return false;
-    }
-    return true;
-}
-}  // namespace
-
-bool MatchCategory(const std::string &key, const std::string &filter) { return MatchLevels(key, filter, true); }
-bool MatchCategoryExactly(const std::string &key, const std::string &filter) {
-    return MatchLevels(key, filter, false);
-}
-
-std::string ControlFileRoot(const std::string &text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos) continue;
-        line.erase(0, first);
-        if (line.compare(0, 2, "//") == 0) continue;
-        return line;
-    }
-    return "";
-}
 
 // ---- the source ------------------------------------------------------------------
 

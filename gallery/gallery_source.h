@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gallery/gallery_index.h"
 #include "gallery/preview_cell.h"
 
 class GalleryDialog;
@@ -30,25 +31,6 @@ struct GalleryItem {
     std::string key;          // category key
 };
 
-// Category keys: "minor\middle\major"; the all-empty key is two backslashes.
-// Splitting steps over double-byte characters whole, so a second byte 0x5C
-// never splits a level.
-std::string MakeCategoryKey(const std::string &minor, const std::string &middle, const std::string &major);
-void SplitCategoryKey(const std::string &key, std::string *minor, std::string *middle, std::string *major);
-bool IsEmptyCategoryKey(const std::string &key);
-// True when the filter is empty (or the all-empty key) or each of its
-// non-empty levels equals the key's level, ignoring case.
-bool MatchCategory(const std::string &key, const std::string &filter);
-// The same with the named levels compared exactly (loading entries).
-bool MatchCategoryExactly(const std::string &key, const std::string &filter);
-
-// The root folder a control file names: the first line that is neither empty
-// nor (after leading blanks) a "//" comment, without its leading blanks and
-// line end; empty when there is none.
-std::string ControlFileRoot(const std::string &text);
-
-// The head of every category list.
-extern const char kAllCategories[];
 
 // Button flags and states.
 enum : unsigned {

@@ -84,7 +84,8 @@ TEST(GalleryInsert, CommandTextTurnsBackslashesAndKeepsTheHostLineSafe) {
     EXPECT_EQ(InsertCommandText("D:\\Lib\\Doors\\d1.dwg"), "^C^C-INSERT;D:/Lib/Doors/d1.dwg");
     EXPECT_EQ(InsertCommandText("D:\\Lib\\" + kBig5Folder + "\\b1.dwg"), "^C^C-INSERT;D:/Lib/" + kBig5Folder + "/b1.dwg");
     EXPECT_EQ(InsertCommandText("/lib/with space.dxf"), "^C^C-INSERT;\"/lib/with space.dxf\"");
-    for (const char *bad : {"/lib/a;LINE 0,0 9,9;.dxf", "/lib/a\".dxf", "/lib/a\nLINE.dxf", ""})
+    // a separator after a lead byte still ends the host's answer
+    for (const char *bad : {"/lib/a;LINE 0,0 9,9;.dxf", "/lib/a\".dxf", "/lib/a\nLINE.dxf", "/lib/\xB3;LINE.dxf", "/\xB3\t", ""})
         EXPECT_EQ(InsertCommandText(bad), "") << bad;
     EXPECT_NE(InsertCommandText("/" + std::string(510, 'a')), "");
     EXPECT_EQ(InsertCommandText("/" + std::string(511, 'a')), "") << "longer than the command's buffer";
