@@ -1,8 +1,18 @@
 // Gallery reader speed:
 //   LzwDecode     MB/s of output, on a line drawing and a dithered picture,
 //   giflib        the same code streams wrapped as GIF images,
-//   LoadSlideVectors and the slide painter on a 100,000-vector slide.
+//   LoadSlideVectors and the slide painter on a 100,000-vector slide,
+//   the Gallery command through the console host on a library of 10,000
+//   drawings in 500 folders, each with its preview slide:
+//     GalleryHostBaseline  the host started and ended, no command (the floor);
+//     GalleryOpen          the dialog opened (control file, scan, index,
+//                          categories, the first page of previews) and closed;
+//     GalleryPaging        the same with 100 page changes: each repaints the
+//                          cells of one page only, so its cost does not grow
+//                          with the library.
+//   The Gallery's own cost is a run's time minus the baseline's.
 // Run: gallery_bench [--benchmark_filter=...]
+//      TOLLEX_BENCH_GALLERY_DRAWINGS=20000 gallery_bench   (another size)
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -10,9 +20,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <cstdlib>
+
+#include "support/host_runner.h"
+#include "support/test_paths.h"
+#endif
 
 #include "gallery/lzw.h"
 #include "gallery/slide.h"
@@ -217,4 +235,84 @@ BENCHMARK(BM_PaintSlide_100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+#ifndef _WIN32
+namespace {
+
+int LibraryDrawings() {
+    const char *env = std::getenv("TOLLEX_BENCH_GALLERY_DRAWINGS");
+    int n = env ? std::atoi(env) : 0;
+    return n > 0 ? n : 10000;
+}
+
+// The library, written once: 500 folders (25 major, 4 middle, 5 minor),
+// the drawings spread over them, a slide beside each.
+const std::string &LibraryDir() {
+    static std::string dir;
+    if (!dir.empty()) return dir;
+    dir = tollex_test::MakeTempDir("gallery_bench");
+    std::string root = tollex_test::JoinPath(dir, "lib");
+    std::ifstream in(std::string(TOLLEX_SOURCE_DIR) + "/samples/slides/rev_norm.sld", std::ios::binary);
+    std::string slide((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string drawing = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+    const int folders = 500, drawings = LibraryDrawings();
+    for (int f = 0; f < folders; ++f) {
+        std::string folder = root + "/Major" + std::to_string(f / 20) + "/Middle" + std::to_string(f / 5 % 4) +
+                             "/Minor" + std::to_string(f % 5);
+        std::filesystem::create_directories(folder);
+        for (int d = f; d < drawings; d += folders) {
+            std::string base = folder + "/part" + std::to_string(d);
+            tollex_test::WriteFileBytes(base + ".dwg", drawing);
+            tollex_test::WriteFileBytes(base + ".sld", slide);
+        }
+    }
+    tollex_test::WriteFileBytes(tollex_test::JoinPath(dir, "Gallery.txt"), "// the benchmark's library\n" + root + "\n");
+    tollex_test::WriteFileBytes(tollex_test::JoinPath(dir, "host.dxf"), drawing);
+    return dir;
+}
+
+void RunHostScript(benchmark::State &state, const std::string &script) {
+    const std::string &dir = LibraryDir();
+    tollex_test::HostOptions options;
+    options.drawing = tollex_test::JoinPath(dir, "host.dxf");
+    options.script = script;
+    options.save_output = false;
+    options.timeout_seconds = 600;
+    options.env = {{"XDG_CONFIG_HOME", tollex_test::JoinPath(dir, "config")}};
+    for (auto _ : state) {
+        tollex_test::HostRun run = tollex_test::RunHost(options);
+        if (!run.ok()) {
+            state.SkipWithError(("the host run failed: " + run.Describe()).c_str());
+            return;
+        }
+        if (!script.empty() && run.transcript.find("Dialog 121") == std::string::npos) {
+            state.SkipWithError("the Gallery dialog did not open");
+            return;
+        }
+    }
+    state.counters["drawings"] = double(LibraryDrawings());
+}
+
+void BM_GalleryHostBaseline(benchmark::State &state) { RunHostScript(state, ""); }
+void BM_GalleryOpen(benchmark::State &state) { RunHostScript(state, "gallery\ncancel\n"); }
+void BM_GalleryPaging(benchmark::State &state) {
+    std::string script = "gallery\n";
+    for (int page = 2; page <= 101; ++page) script += "select 1005 " + std::to_string(page) + "\n";
+    RunHostScript(state, script + "select 1005 1\ncancel\n");
+}
+BENCHMARK(BM_GalleryHostBaseline)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GalleryOpen)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GalleryPaging)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    // the host and the plug-in of this build, unless the caller names others
+    setenv("TORVEL_EXE", TOLLEX_BINARY_DIR "/torvel", 0);
+    setenv("TOLLEX_PLUGIN", TOLLEX_BINARY_DIR "/libTollex.so", 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
+#else
 BENCHMARK_MAIN();
+#endif
