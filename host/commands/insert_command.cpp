@@ -1,4 +1,5 @@
-// -INSERT (and INSERT): places a block, or a DXF drawing as a block.
+// -INSERT (and INSERT): places a block, or a DXF drawing as a block (a
+// drawing library's ".dwg" files that hold DXF text are read the same way).
 //
 // A drawing file becomes a block named after the file: its model-space
 // objects are the block's objects, its base point the drawing's $INSBASE.

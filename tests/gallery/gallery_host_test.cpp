@@ -58,41 +58,6 @@ std::vector<std::string> InsertedBlocks(const block_test::Result &run) {
     return names;
 }
 
-// The pixels of a PNG the simulated window system saved (8-bit RGB in
-// stored deflate blocks, as it writes them); empty when it is none.
-std::vector<uint32_t> ReadPng(const std::string &path, int *width, int *height) {
-    std::string b = galleryfiles::ReadFile(path);
-    auto u32 = [&b](std::size_t at) {
-        return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
-               uint32_t(uint8_t(b[at + 3]));
-    };
-    if (b.size() < 33 || b.compare(1, 3, "PNG") != 0) return {};
-    *width = int(u32(16));
-    *height = int(u32(20));
-    std::string z;
-    for (std::size_t at = 8; at + 8 <= b.size();) {
-        uint32_t length = u32(at);
-        if (b.compare(at + 4, 4, "IDAT") == 0) z += b.substr(at + 8, length);
-        at += 12 + length;
-    }
-    std::string raw;
-    for (std::size_t at = 2; at + 5 <= z.size();) {
-        bool last = z[at] & 1;
-        std::size_t length = uint8_t(z[at + 1]) | std::size_t(uint8_t(z[at + 2])) << 8;
-        raw += z.substr(at + 5, length);
-        at += 5 + length;
-        if (last) break;
-    }
-    std::vector<uint32_t> pixels;
-    std::size_t stride = std::size_t(*width) * 3 + 1;
-    for (int y = 0; y < *height && (y + 1) * stride <= raw.size(); ++y)
-        for (int x = 0; x < *width; ++x) {
-            const char *p = raw.data() + y * stride + 1 + 3 * x;
-            pixels.push_back(uint8_t(p[0]) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16);
-        }
-    return pixels;
-}
-
 }  // namespace
 
 TEST(GalleryHost, PagesThroughTwentyFiveEntriesAndKeepsTheEntryWhenTheGridChanges) {
@@ -224,7 +189,7 @@ TEST(GalleryHost, TheGridShowsPreviewsMissingAndEmptyOnesAndCellsPastTheEnd) {
     block_test::Result run = lib.Run("gallery\npng 1009 " + first + "\nselect 1005 2\npng 1009 " + second + "\ncancel\n");
     ASSERT_RAN(run);
     int w = 0, h = 0;
-    std::vector<uint32_t> p = ReadPng(first, &w, &h);
+    std::vector<uint32_t> p = gallerylib::ReadPng(first, &w, &h);
     ASSERT_EQ(p.size(), std::size_t(w) * std::size_t(h)) << run.transcript();
     ASSERT_GT(w, 200);
     // 2 by 2 cells in the frame's client area shrunk by 2 pixels
@@ -241,7 +206,7 @@ TEST(GalleryHost, TheGridShowsPreviewsMissingAndEmptyOnesAndCellsPastTheEnd) {
         for (int dx = 6; dx < cw - 6; ++dx) drawn += at(p, 2, dx, dy) != 0xFFFFFFu;
     EXPECT_GT(drawn, 50) << "the slide of d1 is drawn";
 
-    std::vector<uint32_t> q = ReadPng(second, &w, &h);
+    std::vector<uint32_t> q = gallerylib::ReadPng(second, &w, &h);
     ASSERT_EQ(q.size(), p.size());
     EXPECT_EQ(at(q, 2, cw / 2, ch / 2), 0xC0C0C0u) << "past the last entry: grey";
     EXPECT_EQ(at(q, 3, cw / 2, ch / 2), 0xC0C0C0u);

@@ -4,8 +4,10 @@
 #ifndef TOLLEX_TESTS_GALLERY_LIBRARY_H
 #define TOLLEX_TESTS_GALLERY_LIBRARY_H
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "blocks/block_test_support.h"
 #include "gallery/gallery_files.h"
@@ -95,6 +97,42 @@ public:
 private:
     galleryfiles::ScratchDir dir_;
 };
+
+// The pixels of a PNG the simulated window system saved (8-bit RGB in
+// stored deflate blocks, as it writes them); empty when it is none.
+inline std::vector<uint32_t> ReadPng(const std::string &path, int *width, int *height) {
+    std::string b = galleryfiles::ReadFile(path);
+    auto u32 = [&b](std::size_t at) {
+        return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+               uint32_t(uint8_t(b[at + 3]));
+    };
+    if (b.size() < 33 || b.compare(1, 3, "PNG") != 0) return {};
+    *width = int(u32(16));
+    *height = int(u32(20));
+    std::string z;
+    for (std::size_t at = 8; at + 8 <= b.size();) {
+        uint32_t length = u32(at);
+        if (b.compare(at + 4, 4, "IDAT") == 0) z += b.substr(at + 8, length);
+        at += 12 + length;
+    }
+    std::string raw;
+    for (std::size_t at = 2; at + 5 <= z.size();) {
+        bool last = z[at] & 1;
+        std::size_t length = uint8_t(z[at + 1]) | std::size_t(uint8_t(z[at + 2])) << 8;
+        raw += z.substr(at + 5, length);
+        at += 5 + length;
+        if (last) break;
+    }
+    std::vector<uint32_t> pixels;
+    std::size_t stride = std::size_t(*width) * 3 + 1;
+    for (int y = 0; y < *height && (y + 1) * stride <= raw.size(); ++y)
+        for (int x = 0; x < *width; ++x) {
+            const char *p = raw.data() + y * stride + 1 + 3 * x;
+            pixels.push_back(uint8_t(p[0]) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16);
+        }
+    return pixels;
+}
+
 
 }  // namespace gallerylib
 

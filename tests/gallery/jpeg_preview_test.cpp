@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gallery/gallery_library.h"
 #include "gallery/preview_cell.h"
 #include "gallery_files.h"
 #include "platform/ui/picture.h"
@@ -80,3 +81,30 @@ TEST(JpegPreview, PicturesAreDecodedFittedAndCentred) {
     EXPECT_FALSE(ui::DecodeJpeg(nullptr, 0, &dib));
 #endif
 }
+
+// A drawing whose preview is a JPEG picture beside it: the Gallery's grid
+// shows the picture (the simulated window system saves the grid's pixels).
+#ifndef _WIN32
+TEST(JpegPreview, TheGalleryShowsAPictureBesideTheDrawing) {
+#ifndef TOLLEX_HAVE_JPEG_WRITER
+    GTEST_SKIP() << "no JPEG writer to make the test picture";
+#else
+    gallerylib::Library lib;
+    lib.AddDrawing("Photos/pic.dxf", "");
+    galleryfiles::WriteFile(lib.Path("Photos/PIC.JPG"), SolidJpeg(64, 64, 255, 0, 0));
+    lib.AddDrawing("Photos/plain.dxf", "");
+    lib.Finish();
+    const std::string png = lib.Root() + "/../grid.png";
+    block_test::Result run = lib.Run("gallery\npng 1009 " + png + "\ncancel\n");
+    ASSERT_RAN(run);
+    int w = 0, h = 0;
+    std::vector<uint32_t> p = gallerylib::ReadPng(png, &w, &h);
+    ASSERT_EQ(p.size(), std::size_t(w) * std::size_t(h)) << run.transcript();
+    // cells 0 and 1 of the 3 by 2 grid: the picture, and a missing preview
+    int cw = (w - 4) / 2, ch = (h - 4) / 3;
+    auto centre = [&](int cell) { return p[std::size_t(2 + ch / 2) * std::size_t(w) + std::size_t(2 + cell * cw + cw / 2)]; };
+    EXPECT_TRUE(Reddish(centre(0))) << std::hex << centre(0);
+    EXPECT_EQ(centre(1), 0u);
+#endif
+}
+#endif
