@@ -135,7 +135,14 @@ DiskLibSource::DiskLibSource(const char *controlFile) : GallerySource("DiskLib")
 bool DiskLibSource::LoadEntries() { return LoadGallery(); }
 
 bool DiskLibSource::LoadGallery() {
-    if (root.empty() && !controlFilePath.empty()) root = ControlFileRoot(ReadControlFile(controlFilePath));
+    if (root.empty() && !controlFilePath.empty()) {
+        root = ControlFileRoot(ReadControlFile(controlFilePath));
+        // a relative root lies beside the control file, wherever the host
+        // was started
+        bool absolute = !root.empty() && (root[0] == '/' || root[0] == '\\' || (root.size() > 1 && root[1] == ':'));
+        std::vector<std::size_t> at = PathSeparators(controlFilePath);
+        if (!root.empty() && !absolute && !at.empty()) root = controlFilePath.substr(0, at.back() + 1) + root;
+    }
     if (root.empty()) {
         items.clear();
         if (!messageShown) ui::ShowMessageBox(HostMainWindow, kNoControlFileMessage, "", ui::kMbOk);

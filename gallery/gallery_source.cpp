@@ -27,7 +27,11 @@ GallerySource::GallerySource(const std::string &name) : title(kGalleryTitle), na
     for (const char *head : kGalleryColumnHeads) columnHeads.push_back(head);
 }
 
-GallerySource::~GallerySource() { Settings(true); }
+// Settings never read are not written: the defaults would replace what the
+// user had stored (a dialog that could not be shown, for one).
+GallerySource::~GallerySource() {
+    if (settingsRead_) Settings(true);
+}
 
 std::string GallerySource::RegistryKey() const { return kRegistryPrefix + name_; }
 
@@ -53,6 +57,7 @@ void GallerySource::Settings(bool save) {
         registry.Write("ColumnNumber", s.columns);
         return;
     }
+    settingsRead_ = true;
     // a value that is missing or unusable takes its default, written back
     auto number = [&registry](const char *name, int fallback, bool (*usable)(int)) {
         int value = 0;

@@ -116,6 +116,7 @@ public:
 
 private:
     std::string name_;
+    bool settingsRead_ = false;
 };
 
 // The right-click menu's actions.

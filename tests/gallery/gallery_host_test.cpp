@@ -234,6 +234,16 @@ TEST(GalleryHost, WithoutAControlFileTheDialogOpensEmpty) {
     }
 }
 
+TEST(GalleryHost, ARelativeRootLiesBesideTheControlFile) {
+    Library lib;
+    lib.MakeNested();
+    galleryfiles::WriteFile(lib.Root() + "/../Gallery.txt", "// beside this file\nlib\n");
+    block_test::Result run = lib.Run("gallery\ncancel\n");
+    ASSERT_RAN(run);
+    EXPECT_TRUE(Has(run.transcript(), Entries(0, {"old.dxf", "d3.dxf", "d1.dxf", "D2.DWG", "top.dxf", "b1.dxf"})))
+        << run.transcript();
+}
+
 TEST(GalleryHost, AddClosesAndShowsTheDialogAgainDeleteDoesNothing) {
     Library lib;
     lib.MakeNested();
