@@ -244,6 +244,22 @@ TEST(GalleryHost, ARelativeRootLiesBesideTheControlFile) {
         << run.transcript();
 }
 
+// The sample library of the source tree, read in place.
+TEST(GalleryHost, TheSampleLibraryOpensAndInserts) {
+    galleryfiles::ScratchDir config;
+    tollex_test::HostOptions options;
+    options.drawing = std::string(TOLLEX_SOURCE_DIR) + "/samples/gallery/start.dxf";
+    options.script = "gallery\nselect 1029 1\nok\n" + std::string(kPlaceInsert);
+    options.env = {{"XDG_CONFIG_HOME", config.Path().string()}};
+    block_test::Result run;
+    run.host = tollex_test::RunHost(options);
+    std::string error;
+    if (run.host.ok() && run.host.output_written) run.db = torvel::LoadDxfFile(run.host.output_dxf, &error);
+    ASSERT_RAN(run);
+    EXPECT_TRUE(Has(run.transcript(), Entries(0, {"door-double.dxf", "door-single.dxf", "desk.dxf", "window-fixed.dxf"})));
+    EXPECT_EQ(InsertedBlocks(run), std::vector<std::string>{"door-double"});
+}
+
 TEST(GalleryHost, AddClosesAndShowsTheDialogAgainDeleteDoesNothing) {
     Library lib;
     lib.MakeNested();
