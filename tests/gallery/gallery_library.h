@@ -82,15 +82,16 @@ public:
     //   2 Doors/Wood/Single/d1.dxf
     //   3 Doors/Wood/Single/D2.DWG            preview "d2.sld"
     //   4 top.dxf
-    //   5 許功/b1.dxf
-    void MakeNested() {
+    //   5 許功/b1.dxf (left out with `big5` false: Windows file names go
+    //     through the system's code page, which need not be Big5)
+    void MakeNested(bool big5 = true) {
         AddDrawing("Archive/Doors/Wood/Single/old.dxf", "empty");
         AddDrawing("Doors/Steel/Double/d3.dxf", "");
         AddDrawing("Doors/Wood/Single/d1.dxf");
         AddDrawing("Doors/Wood/Single/D2.DWG", "sld", "d2.sld");
         galleryfiles::WriteFile(Path("Doors/Wood/Single/x.dwg.bak"), SmallDrawing(1));
         AddDrawing("top.dxf");
-        AddDrawing(kBig5Folder + "/b1.dxf");
+        if (big5) AddDrawing(kBig5Folder + "/b1.dxf");
         Finish();
     }
 

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "gallery/disk_lib_source.h"
 #include "gallery/gallery_library.h"
 #include "platform/ostsds/registry.h"
@@ -62,21 +66,38 @@ TEST(GalleryScan, KeysComeFromTheFoldersBelowTheRoot) {
     EXPECT_FALSE(IsLibraryDrawing("D:\\Lib\\x.dwg.bak"));
     EXPECT_FALSE(IsLibraryDrawing("dwg"));
 
+#ifdef _WIN32
+    const bool big5 = GetACP() == 950;
+#else
+    const bool big5 = true;
+#endif
     gallerylib::Library lib;
-    lib.MakeNested();
+    lib.MakeNested(big5);
     std::vector<std::string> found;
     ScanDrawings(lib.Root(), &found);
     std::vector<std::string> expected = {
         lib.Path("Archive/Doors/Wood/Single/old.dxf"), lib.Path("Doors/Steel/Double/d3.dxf"),
         lib.Path("Doors/Wood/Single/d1.dxf"),          lib.Path("Doors/Wood/Single/D2.DWG"),
-        lib.Path("top.dxf"),                           lib.Path(kBig5Folder + "/b1.dxf"),
+        lib.Path("top.dxf"),
     };
-    EXPECT_EQ(found, expected);
+    if (big5) expected.push_back(lib.Path(kBig5Folder + "/b1.dxf"));
+    // the scan writes the root's own separator: compare with slashes
+    auto slashed = [](std::vector<std::string> paths) {
+        for (std::string &p : paths)
+            for (char &c : p)
+                if (c == '\\') c = '/';
+        return paths;
+    };
+    EXPECT_EQ(slashed(found), slashed(expected));
     found.clear();
     ScanDrawings(lib.Path("missing"), &found);
     EXPECT_TRUE(found.empty());
     // previews are found whatever the case of their names
+#ifndef _WIN32
     EXPECT_EQ(FindFileAnyCase(lib.Path("Doors/Wood/Single/D2.SLD")), lib.Path("Doors/Wood/Single/d2.sld"));
+#else
+    EXPECT_NE(FindFileAnyCase(lib.Path("Doors/Wood/Single/D2.SLD")), "");  // the file system ignores case
+#endif
     EXPECT_EQ(FindFileAnyCase(lib.Path("Doors/Steel/Double/d3.sld")), "");
 }
 
