@@ -263,8 +263,14 @@ TEST(GalleryHost, TheSampleLibraryOpensAndInserts) {
 TEST(GalleryHost, AddClosesAndShowsTheDialogAgainDeleteDoesNothing) {
     Library lib;
     lib.MakeNested();
-    block_test::Result run = lib.Run("gallery\n" + Menu("顯示 1X1 個") + "click 1013\nclick 1014\ncancel\n");
+    block_test::Result run =
+        lib.Run("gallery\nhover 2\nhover 1013\n" + Menu("顯示 1X1 個") + "click 1013\nclick 1014\ncancel\n");
     ASSERT_RAN(run);
+    // the tool tips: the base one of Close (Big5), the disk source's of Add (GBK)
+    const std::string gbkAddTip = "\xd0\xc2\xd4\xf6\xd0\xc2\xb5\xc4\xb9\xa4\xd7\xf7\xd5\xbe\xcd\xbc\xb5\xbd"
+                                  "\xd7\xca\xc1\xcf\xbf\xe2";  // 新增新的工作站图到资料库
+    EXPECT_TRUE(InOrder(run.transcript(), {"hover 2", Control(1033, "label", "\"" + Big5("取消當前作業。") + "\""),
+                                           "hover 1013", Control(1033, "label", "\"" + gbkAddTip + "\"")}));
     EXPECT_EQ(Count(run.transcript(), "Dialog 121 "), 2) << run.transcript();
     // the settings were saved when the dialog closed, and read when it opened again
     EXPECT_TRUE(InOrder(run.transcript(), {"click 1013", "Dialog 121 ", Edit(1003, "6")}));
