@@ -111,14 +111,58 @@ bool Console::ReadLine(std::string *line) {
         return true;
     }
     if (ended_ || !input_) return false;
-    std::string raw;
-    if (reader_.Next(&raw) != ScriptReader::Line) {
-        ended_ = true;
-        return false;
+    for (;;) {
+        std::string raw;
+        if (reader_.Next(&raw) != ScriptReader::Line) {
+            ended_ = true;
+            return false;
+        }
+        // typed text arrives as UTF-8 (or as bytes of the drawing's code
+        // page); the drawing and the plug-in speak the host's code page
+        std::string problem;
+        if (DecodeLine(raw, line, &problem)) {
+            typedShown_ = !echoInput_;
+            return true;
+        }
+        problem = "line " + std::to_string(reader_.LineNumber()) + " " + problem;
+        if (echoInput_) {
+            // a script stops there: the line cannot be run as it was meant
+            problem_ = problem;
+            ended_ = true;
+            return false;
+        }
+        Write("\nThe " + problem + "; type it again.");
     }
-    // typed text arrives as UTF-8 (or as bytes of the code page); the drawing
-    // and the plug-in speak the code page
-    *line = TypedTextToCodepage(raw, codepage_);
+}
+
+static bool HasBadBytes(const std::u32string &chars) {
+    for (char32_t c : chars)
+        if (c >= 0xDC80 && c <= 0xDCFF) return true;
+    return false;
+}
+
+bool Console::DecodeLine(const std::string &raw, std::string *line, std::string *problem) const {
+    bool ascii = true;
+    for (unsigned char c : raw)
+        if (c >= 0x80) { ascii = false; break; }
+    if (ascii) {
+        *line = raw;
+        return true;
+    }
+    std::u32string chars = TextToUnicode(raw, kUtf8Codepage);
+    if (HasBadBytes(chars)) {
+        int cp = lineCodepage_ && lineCodepage_ != kUtf8Codepage ? lineCodepage_ : codepage_;
+        chars = TextToUnicode(raw, cp);
+        if (HasBadBytes(chars)) {
+            *problem = "is neither UTF-8 nor code page " + std::to_string(cp) + " text";
+            return false;
+        }
+        if (cp == codepage_) {
+            *line = raw;
+            return true;
+        }
+    }
+    *line = UnicodeToText(chars, codepage_);
     return true;
 }
 
@@ -131,7 +175,11 @@ void Console::Write(const std::string &bytes) {
 
 void Console::Echo(const std::string &line) {
     ToTranscript(line);
-    if (echoInput_) {
+    // at a terminal the first answer of a line is on the screen as typed;
+    // answers taken from the rest of the line are shown after their prompts
+    bool shown = typedShown_;
+    typedShown_ = false;
+    if (echoInput_ || !shown) {
         std::string t = ToTerminal(line);
         std::fwrite(t.data(), 1, t.size(), stdout);
         std::fflush(stdout);

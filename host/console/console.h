@@ -29,7 +29,12 @@ public:
     bool Ended() const { return ended_; }
     long LineNumber() const { return reader_.LineNumber(); }
     // "" unless reading stopped on a line it could not take.
-    std::string InputProblem() const { return reader_.Problem(); }
+    std::string InputProblem() const { return problem_.empty() ? reader_.Problem() : problem_; }
+    // The code page of typed lines that are not UTF-8 (the drawing's).
+    void SetLineCodepage(int codepage) { lineCodepage_ = codepage; }
+    // A typed line as text of the host's code page: UTF-8, else bytes of
+    // the line code page; false (with *problem) when it is neither.
+    bool DecodeLine(const std::string &raw, std::string *line, std::string *problem) const;
     // True once a write to the transcript failed (a full disk, /dev/full).
     bool TranscriptFailed() const { return transcriptFailed_; }
 
@@ -44,6 +49,9 @@ private:
     std::deque<std::string> queued_;
     bool ended_ = false;
     bool transcriptFailed_ = false;
+    std::string problem_;
+    int lineCodepage_ = 0;
+    bool typedShown_ = false;   // the terminal shows the line just typed
 };
 
 // Terminal text with control bytes shown escaped ("\x1B"), so that names

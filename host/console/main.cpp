@@ -12,7 +12,9 @@
 #include "api/host_internal.h"
 #include "api/plugin.h"
 #include "commands/engine.h"
+#include "console/banner.h"
 #include "console/console.h"
+#include "database/drawing_text.h"
 #include "database/text_codec.h"
 #include "console/save_cleanup.h"
 #include "dxf/dxf_reader.h"
@@ -195,6 +197,11 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "torvel: cannot write the transcript %s\n", opt.transcript.c_str());
         return 1;
     }
+    // script lines that are not UTF-8 are taken in the drawing's code page
+    {
+        int fileCp = FileCodepageOf(h.Db());
+        console.SetLineCodepage(fileCp == kUtf8Codepage ? opt.codepage : fileCp);
+    }
     h.io = &console;
     h.scriptRunning = fromScript;
     h.refuseDefunAt = opt.refuseDefun;
@@ -212,28 +219,48 @@ int main(int argc, char **argv) {
     if (opt.linkError) SendRequest(opt.linkError, -1);
     for (auto &req : opt.inject) SendRequest(req.first, req.second);
 
+    {
+        int pluginCommands = 0;
+        for (auto &f : h.functions)
+            if (f.first.rfind("C:", 0) == 0) ++pluginCommands;
+        std::string pluginName = PluginLoaded() && !h.pluginDead ? h.appName : std::string();
+        if (!pluginName.empty()) {
+            size_t slash = pluginPath.find_last_of("/\\");
+            pluginName += " " + pluginPath.substr(slash == std::string::npos ? 0 : slash + 1);
+        }
+        console.Write(StartBanner(h.Db(), opt.drawing, pluginName, pluginCommands));
+    }
+
     int status = 0;
+    std::string lastCommand;   // Enter at "Command:" runs it again
     for (;;) {
         if (HostCommands::Get().Active()) {
             HostCommands::Get().ContinueFromConsole();
             if (console.Ended() && HostCommands::Get().Active()) HostCommands::Get().CancelActive();
             continue;
         }
-        QueuePosted(console);
+        if (!RestOfLinePending()) QueuePosted(console);
         std::string line;
-        console.Write("\nCommand: ");
-        if (!console.ReadLine(&line)) break;
-        console.Echo(line);
+        if (!ReadWord("\nCommand: ", &line)) break;
         size_t a = line.find_first_not_of(" \t");
-        if (a == std::string::npos) continue;
-        line = line.substr(a, line.find_last_not_of(" \t") - a + 1);
+        if (a == std::string::npos) {
+            if (lastCommand.empty()) continue;
+            line = lastCommand;
+            console.Write(line);
+        } else {
+            line = line.substr(a, line.find_last_not_of(" \t") - a + 1);
+        }
         if (IsCancel(line)) {
             console.Write("*Cancel*");
             continue;
         }
         h.pendingInput.clear();
-        if (PluginLoaded() && CallPluginFunction(line)) continue;
+        if (PluginLoaded() && CallPluginFunction(line)) {
+            lastCommand = line;
+            continue;
+        }
         if (HostCommands::Get().Exists(line)) {
+            lastCommand = line;
             HostCommands::Get().RunFromConsole(line);
             continue;
         }
@@ -245,7 +272,8 @@ int main(int argc, char **argv) {
             HostCommands::Get().Feed({cmd, name});
             continue;
         }
-        console.Write("\nUnknown command \"" + line + "\".");
+        console.Write("\nUnknown command \"" + line + "\".  Type HELP for the list of commands.");
+        DropRestOfLine();
         if (fromScript) {
             std::fprintf(stderr, "torvel: script line %ld: unknown command \"%s\"\n", console.LineNumber(),
                          EscapeControls(line, false).c_str());
