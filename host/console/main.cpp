@@ -1,5 +1,5 @@
-// torvel [--script FILE] [--out FILE.dxf] [--transcript FILE] [--plugin PATH]
-//        [--codepage N] [DRAWING.dxf]
+// torvel [--script FILE] [--out FILE.dxf] [--svg FILE] [--png FILE] [--transcript FILE]
+//        [--plugin PATH] [--codepage N] [DRAWING.dxf]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,13 +20,14 @@
 #include "dxf/dxf_reader.h"
 #include "dxf/dxf_writer.h"
 #include "geometry/font_outline.h"
+#include "render/picture.h"
 
 using namespace torvel;
 
 namespace {
 
 struct Options {
-    std::string script, out, transcript, plugin, drawing;
+    std::string script, out, transcript, plugin, drawing, svg, png;
     int codepage = 950;
     bool pluginGiven = false;
     std::vector<std::pair<int, int>> inject;   // test hook: requests sent after loading
@@ -36,8 +37,8 @@ struct Options {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: torvel [--script FILE|-] [--out FILE.dxf] [--transcript FILE] [--plugin PATH]\n"
-                 "              [--codepage N] [DRAWING.dxf]\n");
+                 "usage: torvel [--script FILE|-] [--out FILE.dxf] [--svg FILE.svg] [--png FILE.png]\n"
+                 "              [--transcript FILE] [--plugin PATH] [--codepage N] [DRAWING.dxf]\n");
 }
 
 bool ParseArgs(int argc, char **argv, Options *o) {
@@ -53,6 +54,8 @@ bool ParseArgs(int argc, char **argv, Options *o) {
         };
         if (a == "--script") { if (!value(&o->script)) return false; }
         else if (a == "--out") { if (!value(&o->out)) return false; }
+        else if (a == "--svg") { if (!value(&o->svg)) return false; }
+        else if (a == "--png") { if (!value(&o->png)) return false; }
         else if (a == "--transcript") { if (!value(&o->transcript)) return false; }
         else if (a == "--plugin") { if (!value(&o->plugin)) return false; o->pluginGiven = true; }
         else if (a == "--codepage") {
@@ -297,6 +300,15 @@ int main(int argc, char **argv) {
         if (!SaveDxfFile(h.Db(), opt.out, &werr)) {
             std::fprintf(stderr, "torvel: cannot write %s: %s\n", opt.out.c_str(), werr.c_str());
             return 1;
+        }
+    }
+    // pictures of the drawing as the run left it
+    for (const std::string *picture : {&opt.svg, &opt.png}) {
+        if (picture->empty() || status != 0) continue;
+        std::string perr;
+        if (!WriteSceneFile(BuildCurrentScene(), *picture, &perr)) {
+            std::fprintf(stderr, "torvel: %s\n", perr.c_str());
+            status = 1;
         }
     }
     if (console.TranscriptFailed()) {
