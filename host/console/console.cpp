@@ -110,10 +110,17 @@ bool Console::ReadLine(std::string *line) {
         queued_.pop_front();
         return true;
     }
-    if (ended_ || !input_) return false;
+    if (ended_ || (!input_ && !source_)) return false;
     for (;;) {
         std::string raw;
-        if (reader_.Next(&raw) != ScriptReader::Line) {
+        if (source_) {
+            std::string prompt;
+            prompt.swap(heldPrompt_);
+            if (!source_(prompt, &raw)) {
+                ended_ = true;
+                return false;
+            }
+        } else if (reader_.Next(&raw) != ScriptReader::Line) {
             ended_ = true;
             return false;
         }
@@ -169,6 +176,13 @@ bool Console::DecodeLine(const std::string &raw, std::string *line, std::string 
 void Console::Write(const std::string &bytes) {
     ToTranscript(bytes);
     std::string t = ToTerminal(bytes);
+    if (source_) {
+        // the line editor shows the unfinished last line as its prompt
+        t = heldPrompt_ + t;
+        size_t end = t.rfind('\n');
+        heldPrompt_ = end == std::string::npos ? t : t.substr(end + 1);
+        t = end == std::string::npos ? std::string() : t.substr(0, end + 1);
+    }
     std::fwrite(t.data(), 1, t.size(), stdout);
     std::fflush(stdout);
 }
@@ -181,6 +195,10 @@ void Console::Echo(const std::string &line) {
     typedShown_ = false;
     if (echoInput_ || !shown) {
         std::string t = ToTerminal(line);
+        if (source_) {
+            heldPrompt_ += t;
+            return;
+        }
         std::fwrite(t.data(), 1, t.size(), stdout);
         std::fflush(stdout);
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <string>
@@ -24,6 +25,11 @@ public:
     void Write(const std::string &bytes) override;
     void Echo(const std::string &line) override;
     bool OpenTranscript(const std::string &path);
+    // Lines typed at a terminal come from `source` (a line editor), which
+    // shows the prompt itself: the last unfinished line written is held
+    // back and handed to it (as terminal text).
+    using LineSource = std::function<bool(const std::string &prompt, std::string *line)>;
+    void ReadThrough(LineSource source) { source_ = std::move(source); }
     // Lines to read before the input (posted commands).
     void Push(const std::string &line) { queued_.push_back(line); }
     bool Ended() const { return ended_; }
@@ -52,6 +58,8 @@ private:
     std::string problem_;
     int lineCodepage_ = 0;
     bool typedShown_ = false;   // the terminal shows the line just typed
+    LineSource source_;
+    std::string heldPrompt_;    // terminal text after the last line end, for source_
 };
 
 // Terminal text with control bytes shown escaped ("\x1B"), so that names

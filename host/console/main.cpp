@@ -1,5 +1,7 @@
 // torvel [--script FILE] [--out FILE.dxf] [--svg FILE] [--png FILE] [--transcript FILE]
 //        [--plugin PATH] [--codepage N] [DRAWING.dxf]
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "commands/engine.h"
 #include "console/banner.h"
 #include "console/console.h"
+#include "console/line_editor.h"
 #include "database/drawing_text.h"
 #include "database/text_codec.h"
 #include "console/save_cleanup.h"
@@ -132,6 +135,34 @@ void QueuePosted(Console &console) {
     }
 }
 
+// What Tab offers: command names for the first word at "Command:", layer
+// names for the words after it (the answers a layer command takes on the
+// same line) and at prompts that ask for layers.
+std::vector<std::string> Completions(const std::string &prompt, const std::string &before, const std::string &word) {
+    Host &h = Host::Get();
+    std::vector<std::string> names;
+    std::string lowerPrompt = prompt;
+    for (char &c : lowerPrompt) c = char(std::tolower(static_cast<unsigned char>(c)));
+    bool atCommand = lowerPrompt.size() >= 9 && lowerPrompt.compare(lowerPrompt.size() - 9, 9, "command: ") == 0;
+    bool firstWord = before.find_first_not_of(' ') == std::string::npos;
+    if (atCommand && firstWord) {
+        for (const std::string &n : h.functionNames)
+            if (n.size() > 2 && h.functions.count(UpperAscii(n))) names.push_back(n.substr(2));
+        for (const std::string &n : HostCommands::Get().Names()) names.push_back(n);
+    } else if (atCommand || lowerPrompt.find("layer") != std::string::npos) {
+        if (const SymbolTable *t = h.Db().Table("LAYER"))
+            for (ObjectId id : t->records)
+                if (const DbObject *o = h.Db().Get(id); o && !o->erased)
+                    names.push_back(RecodeText(h.Db().RecordName(id), DatabaseCodepage(), kUtf8Codepage));
+    }
+    std::vector<std::string> out;
+    std::string w = UpperAscii(word);
+    for (const std::string &n : names)
+        if (UpperAscii(n).compare(0, w.size(), w) == 0 && std::find(out.begin(), out.end(), n) == out.end())
+            out.push_back(n);
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -207,6 +238,14 @@ int main(int argc, char **argv) {
     }
     h.io = &console;
     h.scriptRunning = fromScript;
+    // a person at a terminal gets line editing, history and completion
+    std::unique_ptr<LineEditor> editor;
+    if (!fromScript && LineEditor::Usable()) {
+        editor = std::make_unique<LineEditor>(LineEditor::HistoryPath(), Completions);
+        console.ReadThrough([&editor](const std::string &prompt, std::string *line) {
+            return editor->ReadLine(prompt, line);
+        });
+    }
     h.refuseDefunAt = opt.refuseDefun;
 
     std::string pluginPath = opt.pluginGiven ? opt.plugin : DefaultPlugin(argv[0]);
