@@ -15,8 +15,11 @@
 #include "api/plugin.h"
 #include "commands/engine.h"
 #include "console/banner.h"
+#include "console/batch.h"
+#include "console/child_process.h"
 #include "console/console.h"
 #include "console/line_editor.h"
+#include "console/progress.h"
 #include "database/drawing_text.h"
 #include "database/text_codec.h"
 #include "console/save_cleanup.h"
@@ -30,7 +33,11 @@ using namespace torvel;
 namespace {
 
 struct Options {
-    std::string script, out, transcript, plugin, drawing, svg, png;
+    std::string script, out, transcript, plugin, drawing, svg, png, savePath;
+    std::string batch, outDir;
+    std::vector<std::string> drawings;   // --batch takes many
+    int jobs = 0;
+    double timeout = 0;
     int codepage = 950;
     bool pluginGiven = false;
     std::vector<std::pair<int, int>> inject;   // test hook: requests sent after loading
@@ -41,7 +48,10 @@ struct Options {
 void Usage() {
     std::fprintf(stderr,
                  "usage: torvel [--script FILE|-] [--out FILE.dxf] [--svg FILE.svg] [--png FILE.png]\n"
-                 "              [--transcript FILE] [--plugin PATH] [--codepage N] [DRAWING.dxf]\n");
+                 "              [--transcript FILE] [--plugin PATH] [--codepage N] [--save-path FILE]\n"
+                 "              [DRAWING.dxf]\n"
+                 "       torvel --batch SCRIPT --out-dir DIR [-j N] [--timeout SECONDS] [--plugin PATH]\n"
+                 "              [--codepage N] DRAWING.dxf...\n");
 }
 
 bool ParseArgs(int argc, char **argv, Options *o) {
@@ -58,6 +68,22 @@ bool ParseArgs(int argc, char **argv, Options *o) {
         if (a == "--script") { if (!value(&o->script)) return false; }
         else if (a == "--out") { if (!value(&o->out)) return false; }
         else if (a == "--svg") { if (!value(&o->svg)) return false; }
+        else if (a == "--save-path") { if (!value(&o->savePath)) return false; }
+        else if (a == "--batch") { if (!value(&o->batch)) return false; }
+        else if (a == "--out-dir") { if (!value(&o->outDir)) return false; }
+        else if (a == "-j" || a == "--jobs" || a == "--timeout") {
+            std::string v;
+            if (!value(&v)) return false;
+            char *end = nullptr;
+            double n = std::strtod(v.c_str(), &end);
+            bool whole = a != "--timeout";
+            if (end == v.c_str() || *end || !(n > 0) || n > 1e6 || (whole && n != double(int(n)))) {
+                std::fprintf(stderr, "torvel: bad value for %s: %s\n", a.c_str(), v.c_str());
+                return false;
+            }
+            if (whole) o->jobs = int(n);
+            else o->timeout = n;
+        }
         else if (a == "--png") { if (!value(&o->png)) return false; }
         else if (a == "--transcript") { if (!value(&o->transcript)) return false; }
         else if (a == "--plugin") { if (!value(&o->plugin)) return false; o->pluginGiven = true; }
@@ -94,12 +120,22 @@ bool ParseArgs(int argc, char **argv, Options *o) {
             std::fprintf(stderr, "torvel: unknown option %s\n", a.c_str());
             Usage();
             return false;
-        } else if (o->drawing.empty()) o->drawing = a;
-        else {
-            std::fprintf(stderr, "torvel: more than one drawing given\n");
-            return false;
+        } else {
+            o->drawings.push_back(a);
         }
     }
+    if (!o->batch.empty()) {
+        if (o->outDir.empty()) {
+            std::fprintf(stderr, "torvel: --batch needs --out-dir DIR\n");
+            return false;
+        }
+        return true;
+    }
+    if (o->drawings.size() > 1) {
+        std::fprintf(stderr, "torvel: more than one drawing given (--batch runs a script on many)\n");
+        return false;
+    }
+    if (!o->drawings.empty()) o->drawing = o->drawings.front();
     return true;
 }
 
@@ -174,9 +210,23 @@ int main(int argc, char **argv) {
         return 2;
     }
     SetDatabaseCodepage(opt.codepage);
+    if (!opt.batch.empty()) {
+        BatchOptions b;
+        b.self = SelfPath(argv[0]);
+        b.script = opt.batch;
+        b.outDir = opt.outDir;
+        b.drawings = opt.drawings;
+        b.jobs = opt.jobs;
+        b.timeoutSeconds = opt.timeout;
+        if (opt.pluginGiven) b.passOn = {"--plugin", opt.plugin};
+        b.passOn.push_back("--codepage");
+        b.passOn.push_back(std::to_string(opt.codepage));
+        return RunBatch(b);
+    }
     RemoveSaveAsideOnSignals();
     ClearStraySaveAside(opt.out);
     ClearStraySaveAside(opt.drawing);
+    ClearStraySaveAside(opt.savePath);
     Host &h = Host::Get();
     RegisterBuiltinCommands();
     // text boxes measured with the same font outlines text explode draws
@@ -188,9 +238,9 @@ int main(int argc, char **argv) {
         db = LoadSampleDrawing(&error);
     } else {
         std::vector<std::string> warnings;
-        db = LoadDxfFile(opt.drawing, &error, &warnings);
+        db = LoadDrawingWithProgress(opt.drawing, &error, &warnings);
         for (const std::string &w : warnings) std::fprintf(stderr, "torvel: %s: %s\n", opt.drawing.c_str(), w.c_str());
-        h.drawingPath = opt.drawing;
+        h.drawingPath = opt.savePath.empty() ? opt.drawing : opt.savePath;
     }
     if (!db) {
         std::fprintf(stderr, "torvel: cannot open %s: %s\n",
@@ -336,7 +386,7 @@ int main(int argc, char **argv) {
         h.vars.StoreToHeader(h.Db());
         h.undo.SetEnabled(false);
         std::string werr;
-        if (!SaveDxfFile(h.Db(), opt.out, &werr)) {
+        if (!SaveDrawingWithProgress(h.Db(), opt.out, &werr)) {
             std::fprintf(stderr, "torvel: cannot write %s: %s\n", opt.out.c_str(), werr.c_str());
             return 1;
         }
