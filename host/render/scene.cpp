@@ -1,6 +1,7 @@
 #include "render/scene.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -244,6 +245,134 @@ private:
     Mat4 lastTextMatrix_{};
 };
 
+// ---- paper-space viewports: the model seen through each of them
+
+struct Rect {
+    double x0, y0, x1, y1;
+};
+
+// The parts of a polyline inside the rectangle (Liang-Barsky per segment).
+void ClipStroke(const SceneStroke &s, const Rect &r, std::vector<SceneStroke> *out) {
+    std::vector<Vec2> pts = s.points;
+    if (s.closed && pts.size() > 2) pts.push_back(pts.front());
+    if (pts.size() == 1) pts.push_back(pts.front());
+    SceneStroke run = s;
+    run.closed = false;
+    run.points.clear();
+    auto flush = [&]() {
+        if (run.points.size() > 1) out->push_back(run);
+        run.points.clear();
+    };
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        Vec2 a = pts[i], b = pts[i + 1];
+        double t0 = 0, t1 = 1, dx = b.x - a.x, dy = b.y - a.y;
+        double p[4] = {-dx, dx, -dy, dy}, q[4] = {a.x - r.x0, r.x1 - a.x, a.y - r.y0, r.y1 - a.y};
+        bool inside = true;
+        for (int k = 0; k < 4 && inside; ++k) {
+            if (p[k] == 0) {
+                inside = q[k] >= 0;
+                continue;
+            }
+            double t = q[k] / p[k];
+            if (p[k] < 0) t0 = std::max(t0, t);
+            else t1 = std::min(t1, t);
+            inside = t0 <= t1;
+        }
+        if (!inside) {
+            flush();
+            continue;
+        }
+        Vec2 ca(a.x + dx * t0, a.y + dy * t0), cb(a.x + dx * t1, a.y + dy * t1);
+        if (run.points.empty() || run.points.back().x != ca.x || run.points.back().y != ca.y) {
+            flush();
+            run.points.push_back(ca);
+        }
+        run.points.push_back(cb);
+        if (t1 < 1) flush();
+    }
+    flush();
+}
+
+// A ring cut to the rectangle (Sutherland-Hodgman).
+std::vector<Vec2> ClipRing(std::vector<Vec2> ring, const Rect &r) {
+    for (int side = 0; side < 4 && !ring.empty(); ++side) {
+        auto in = [&](const Vec2 &p) {
+            return side == 0 ? p.x >= r.x0 : side == 1 ? p.x <= r.x1 : side == 2 ? p.y >= r.y0 : p.y <= r.y1;
+        };
+        auto cross = [&](const Vec2 &a, const Vec2 &b) {
+            double t = side == 0 ? (r.x0 - a.x) / (b.x - a.x)
+                     : side == 1 ? (r.x1 - a.x) / (b.x - a.x)
+                     : side == 2 ? (r.y0 - a.y) / (b.y - a.y)
+                                 : (r.y1 - a.y) / (b.y - a.y);
+            return Vec2(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+        };
+        std::vector<Vec2> out;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const Vec2 &a = ring[(i + ring.size() - 1) % ring.size()], &b = ring[i];
+            if (in(b)) {
+                if (!in(a)) out.push_back(cross(a, b));
+                out.push_back(b);
+            } else if (in(a)) {
+                out.push_back(cross(a, b));
+            }
+        }
+        ring.swap(out);
+    }
+    return ring;
+}
+
+void AddViewport(const Database &db, const DbObject &vp, Scene *scene) {
+    const GroupList &g = vp.groups;
+    if (GroupInt(g, 68, 1) <= 0) return;   // off
+    Vec3 centre = PointOf(g, 10);
+    double w = GroupReal(g, 40), h = GroupReal(g, 41), viewHeight = GroupReal(g, 45);
+    if (!(w > 0) || !(h > 0) || !(viewHeight > 0) || !std::isfinite(w * h * viewHeight)) return;
+    // the view centre is in display coordinates, around the view target
+    Vec3 viewCentre = PointOf(g, 12) + PointOf(g, 17);
+    double scale = h / viewHeight, twist = GroupReal(g, 51);
+    double c = std::cos(-twist), s = std::sin(-twist);
+    if (!std::isfinite(c) || !std::isfinite(s)) c = 1, s = 0;
+    Rect r{centre.x - w / 2, centre.y - h / 2, centre.x + w / 2, centre.y + h / 2};
+    std::vector<uint64_t> frozen;
+    for (const Group &f : g)
+        if (uint64_t hd; f.code == 331 && HexToHandle(f.text, &hd)) frozen.push_back(hd);
+    std::function<bool(const DbObject &)> visible = [&db, &frozen](const DbObject &o) {
+        const DbObject *layer = db.Get(db.FindRecord("LAYER", GroupString(o.groups, 8, "0")));
+        if (!layer) return true;
+        if (std::find(frozen.begin(), frozen.end(), layer->handle) != frozen.end()) return false;
+        return !(GroupInt(layer->groups, 70) & 1) && GroupInt(layer->groups, 62, 7) >= 0;
+    };
+    Scene model = BuildScene(db, db.ModelSpace(), &visible);
+    auto place = [&](const Vec2 &p) {
+        double x = p.x - viewCentre.x, y = p.y - viewCentre.y;
+        return Vec2(centre.x + (x * c - y * s) * scale, centre.y + (x * s + y * c) * scale);
+    };
+    for (SceneItem &item : model.items) {
+        SceneItem seen;
+        seen.type = item.type;
+        seen.layer = item.layer;
+        seen.handle = item.handle;
+        for (SceneStroke &st : item.strokes) {
+            for (Vec2 &p : st.points) p = place(p);
+            ClipStroke(st, r, &seen.strokes);
+        }
+        for (SceneFill &f : item.fills) {
+            SceneFill cut = f;
+            cut.rings.clear();
+            for (auto &ring : f.rings) {
+                for (Vec2 &p : ring) p = place(p);
+                std::vector<Vec2> kept = ClipRing(ring, r);
+                if (kept.size() > 2) cut.rings.push_back(std::move(kept));
+            }
+            if (!cut.rings.empty()) seen.fills.push_back(std::move(cut));
+        }
+        if (seen.strokes.empty() && seen.fills.empty()) continue;
+        scene->items.push_back(std::move(seen));
+    }
+    for (const std::string &l : model.layers)
+        if (std::find(scene->layers.begin(), scene->layers.end(), l) == scene->layers.end()) scene->layers.push_back(l);
+}
+
 }  // namespace
 
 Scene BuildScene(const Database &db, ObjectId space, const std::function<bool(const DbObject &)> *visible) {
@@ -273,6 +402,8 @@ Scene BuildScene(const Database &db, ObjectId space, const std::function<bool(co
         collector.Begin(&item);
         Decompose(db, id, collector, visible);
         if (!item.strokes.empty() || !item.fills.empty()) scene.items.push_back(std::move(item));
+        // a layout's viewports show the model
+        if (o->type == "VIEWPORT" && space == db.PaperSpace()) AddViewport(db, *o, &scene);
     }
     return scene;
 }

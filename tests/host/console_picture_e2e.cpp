@@ -70,19 +70,27 @@ assert depth == 8 and ctype == 2
 raw = zlib.decompress(idat)
 stride = 1 + 3 * w
 assert len(raw) == stride * h
-def px(x, y):
-    assert raw[y * stride] == 0
-    o = y * stride + 1 + 3 * x
-    return '%02x%02x%02x' % (raw[o], raw[o + 1], raw[o + 2])
+assert all(raw[y * stride] == 0 for y in range(h))
 print(w, h)
-rows = {}
+# per colour: its pixel count and bounds, row by row with one bit a pixel
+tables = [bytes(1 if v == value else 0 for v in range(256)) for value in range(256)]
+def mask(channel, value):
+    return int.from_bytes(channel.translate(tables[value]), 'big')
+stats = {}
 for y in range(h):
-    for x in range(w):
-        c = px(x, y)
-        rows.setdefault(c, []).append((x, y))
-for c, pts in sorted(rows.items()):
-    xs = [p[0] for p in pts]; ys = [p[1] for p in pts]
-    print(c, len(pts), min(xs), max(xs), min(ys), max(ys))
+    row = raw[y * stride + 1:(y + 1) * stride]
+    chans = (row[0::3], row[1::3], row[2::3])
+    for c in ('ff0000', '00ff00', 'ffffff', '212830', '0000ff'):
+        v = bytes.fromhex(c)
+        m = mask(chans[0], v[0]) & mask(chans[1], v[1]) & mask(chans[2], v[2])
+        if not m: continue
+        n = bin(m).count('1')
+        first = w - 1 - (m.bit_length() - 1) // 8
+        last = w - 1 - ((m & -m).bit_length() - 1) // 8
+        s = stats.setdefault(c, [0, w, -1, h, -1])
+        s[0] += n; s[1] = min(s[1], first); s[2] = max(s[2], last); s[3] = min(s[3], y); s[4] = max(s[4], y)
+for c, s in stats.items():
+    print(c, *s)
 )";
 
 // A red line 0,0-100,0, a green solid 20,20-80,80, a white circle at
@@ -191,7 +199,9 @@ TEST(ConsolePicture, PngOfAKnownDrawingHasItsColoursWhereTheObjectsAre) {
     ASSERT_EQ(colours.count("ffffff"), 1u) << dump;
     ASSERT_EQ(colours.count("212830"), 1u) << dump;
     EXPECT_EQ(colours.count("0000ff"), 0u) << "the hidden layer's blue was drawn\n" << dump;
-    EXPECT_EQ(colours.size(), 4u) << dump;
+    // nothing in any other colour
+    EXPECT_EQ(colours["ff0000"].count + colours["00ff00"].count + colours["ffffff"].count + colours["212830"].count,
+              long(w) * h) << dump;
     // the red line: one pixel high at y = 0, from x = 0 to 100
     const Bounds &red = colours["ff0000"];
     EXPECT_NEAR(red.y0, bottom, 1.5);
@@ -229,4 +239,25 @@ TEST(ConsolePicture, ExportRefusesAnUnknownKindAndAnUnwritablePlace) {
     EXPECT_FALSE(b.crashed) << b.Describe();
     EXPECT_NE(b.exit_code, 0) << b.Describe();
     EXPECT_TRUE(Has(b.err, "cannot write /nonexistent-folder/y.svg")) << b.err;
+}
+
+TEST(ConsolePicture, PaperSpaceShowsTheModelThroughItsViewport) {
+    HostOptions o;
+    o.script = "setvar tilemode 0\n";
+    o.args = {"--svg", "console-paper.svg"};
+    HostRun r = RunHost(o);
+    ASSERT_TRUE(r.ok()) << r.Describe();
+    std::string svg = ReadFile("console-paper.svg");
+    std::remove("console-paper.svg");
+    ASSERT_FALSE(svg.empty());
+    if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
+    std::string copy = r.run_dir + "/paper.svg";
+    std::ofstream(copy, std::ios::binary) << svg;
+    std::string objects = Python(kSvgObjects, copy);
+    ASSERT_FALSE(Has(objects, "python failed")) << objects;
+    EXPECT_TRUE(Has(objects, "space Paper\n")) << objects;
+    EXPECT_TRUE(Has(objects, "TITLE D7 INSERT")) << objects;      // the title block on the sheet
+    EXPECT_TRUE(Has(objects, "VPORTS DF VIEWPORT")) << objects;   // the viewport's frame
+    EXPECT_TRUE(Has(objects, "WALLS 73 LINE")) << objects;        // the model inside it
+    EXPECT_FALSE(Has(objects, " BB MTEXT")) << objects;           // the notes lie outside its view
 }
