@@ -21,8 +21,15 @@ long XDataSize(const GroupList &xdata);
 void ResetEntmakeState();
 
 // Input: one answer from the command line (queued host answers first).
-// Returns false at the end of input.
+// Returns false at the end of input. ReadAnswer takes the rest of the typed
+// line whole (texts that may hold spaces, cursor and dialog input); ReadWord
+// takes it up to the next space, which ends an answer as Enter does, and
+// leaves the rest for the next prompts.
 bool ReadAnswer(const std::string &prompt, std::string *answer);
+bool ReadWord(const std::string &prompt, std::string *answer);
+// Forgets what is left of the typed line (after a cancel or a failed command).
+void DropRestOfLine();
+bool RestOfLinePending();
 // Parses "x,y[,z]" or "@dx,dy[,dz]" (relative to the last point).
 bool ParsePoint(const std::string &text, double out[3]);
 bool IsCancel(const std::string &text);

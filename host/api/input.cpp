@@ -25,20 +25,67 @@ static const int kErrnoNullInput = 52;
 bool IsCancel(const std::string &text) { return text == "^C" || text == "^c"; }
 
 
+// What is left of the last line typed after the space that ended its last
+// answer: the next prompts take their answers from it before a new line is
+// read, as in script files where "-layer off WALLS" answers three prompts.
+static std::string restOfLine;
+static bool haveRest = false;
+
+void DropRestOfLine() {
+    restOfLine.clear();
+    haveRest = false;
+}
+
+bool RestOfLinePending() { return haveRest; }
+
+// The next line, or the rest of the current one.
+static bool TakeLine(std::string *line) {
+    Host &h = Host::Get();
+    if (haveRest) {
+        *line = restOfLine;
+        DropRestOfLine();
+        return true;
+    }
+    if (!h.io || !h.io->ReadLine(line)) return false;
+    while (!line->empty() && (line->back() == '\r' || line->back() == '\n')) line->pop_back();
+    return true;
+}
+
+static bool FromQueue(std::string *answer) {
+    Host &h = Host::Get();
+    if (h.pendingInput.empty()) return false;
+    *answer = h.pendingInput.front();
+    h.pendingInput.pop_front();
+    if (h.io) h.io->Echo(*answer);
+    return true;
+}
+
 bool ReadAnswer(const std::string &prompt, std::string *answer) {
     Host &h = Host::Get();
     if (!prompt.empty()) h.Print(prompt);
-    if (!h.pendingInput.empty()) {
-        *answer = h.pendingInput.front();
-        h.pendingInput.pop_front();
-        if (h.io) h.io->Echo(*answer);
-        return true;
-    }
-    if (!h.io) return false;
+    if (FromQueue(answer)) return true;
     std::string line;
-    if (!h.io->ReadLine(&line)) return false;
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (!TakeLine(&line)) return false;
     if (h.io) h.io->Echo(line);
+    *answer = line;
+    return true;
+}
+
+bool ReadWord(const std::string &prompt, std::string *answer) {
+    Host &h = Host::Get();
+    if (!prompt.empty()) h.Print(prompt);
+    if (FromQueue(answer)) return true;
+    std::string line;
+    if (!TakeLine(&line)) return false;
+    size_t space = line.find(' ');
+    if (space != std::string::npos) {
+        restOfLine = line.substr(space + 1);
+        haveRest = true;
+        line.resize(space);
+    }
+    if (h.io) h.io->Echo(line);
+    // a cancel drops whatever the line still held
+    if (IsCancel(line)) DropRestOfLine();
     *answer = line;
     return true;
 }
@@ -144,7 +191,7 @@ static int GetValue(Want want, const double *base, const char *prompt, double *o
     std::string p = prompt ? prompt : "";
     for (;;) {
         std::string answer;
-        if (!ReadAnswer(p, &answer)) return RTCAN;
+        if (!ReadWord(p, &answer)) return RTCAN;
         p = "\n" + std::string(prompt ? prompt : "");
         std::string a = Trim(answer);
         if (IsCancel(a)) return RTCAN;
@@ -188,7 +235,7 @@ static int GetValue(Want want, const double *base, const char *prompt, double *o
                         } else {
                             // a first point: the distance runs to a second one
                             std::string second;
-                            if (!ReadAnswer("\nSpecify second point: ", &second) || IsCancel(Trim(second))) return RTCAN;
+                            if (!ReadWord("\nSpecify second point: ", &second) || IsCancel(Trim(second))) return RTCAN;
                             double q[3];
                             if (ParsePoint(second, q)) {
                                 double dx = q[0] - pt[0], dy = q[1] - pt[1], dz = q[2] - pt[2];
@@ -223,7 +270,7 @@ class ConsoleSelection : public SelectionDialogue {
 public:
     bool Next(const std::string &prompt, SelectionAnswer *answer) override {
         std::string a;
-        if (!ReadAnswer(prompt, &a) || IsCancel(Trim(a))) return false;
+        if (!ReadWord(prompt, &a) || IsCancel(Trim(a))) return false;
         answer->text = a;
         return true;
     }
@@ -248,7 +295,7 @@ static int PickAt(const char *prompt, const char *fallback, double pick[3], Inpu
     *keyword = false;
     for (;;) {
         std::string answer;
-        if (!ReadAnswer(prompt ? prompt : fallback, &answer)) return RTCAN;
+        if (!ReadWord(prompt ? prompt : fallback, &answer)) return RTCAN;
         std::string a = Trim(answer);
         if (IsCancel(a)) return RTCAN;
         if (a.empty()) {
@@ -329,7 +376,7 @@ int SDS_CALL sds_getkword(const char *prompt, char *result) {
     std::string p = prompt ? prompt : "";
     for (;;) {
         std::string answer;
-        if (!ReadAnswer(p, &answer)) return RTCAN;
+        if (!ReadWord(p, &answer)) return RTCAN;
         p = "\n" + std::string(prompt ? prompt : "");
         std::string a = Trim(answer);
         if (IsCancel(a)) return RTCAN;
@@ -356,13 +403,11 @@ int SDS_CALL sds_getinput(char *result) {
 int SDS_CALL sds_getstring(int spaces, const char *prompt, char *result) {
     TakeRules();
     std::string answer;
-    if (!ReadAnswer(prompt ? prompt : "", &answer)) return RTCAN;
+    // a text that may hold spaces takes the rest of the line; otherwise a
+    // space ends the answer as Enter would
+    bool read = spaces ? ReadAnswer(prompt ? prompt : "", &answer) : ReadWord(prompt ? prompt : "", &answer);
+    if (!read) return RTCAN;
     if (IsCancel(Trim(answer))) return RTCAN;
-    if (!spaces) {
-        // a space ends the answer as Enter would
-        size_t sp = answer.find(' ');
-        if (sp != std::string::npos) answer.resize(sp);
-    }
     CopyAnswer(answer, result);
     return RTNORM;
 }

@@ -125,7 +125,7 @@ static bool SaveTo(CommandRun &run, const std::string &path) {
 
 static void SaveAsCommand(CommandRun &run) {
     std::string path;
-    if (!run.Text("\nSave drawing as <" + Host::Get().drawingPath + ">: ", &path)) return;
+    if (!run.TextLine("\nSave drawing as <" + Host::Get().drawingPath + ">: ", &path)) return;
     if (path.empty()) path = Host::Get().drawingPath;
     if (path.empty()) {
         run.Print("\nNo file name.");

@@ -31,6 +31,12 @@ bool HostCommands::Exists(const std::string &typed) const {
     return false;
 }
 
+std::vector<std::string> HostCommands::Names() const {
+    std::vector<std::string> names;
+    for (auto &e : commands_) names.push_back(e.first);
+    return names;
+}
+
 bool HostCommands::TakeQueued(Answer *a) {
     if (queue_.empty()) return false;
     *a = std::move(queue_.front());
@@ -153,7 +159,7 @@ bool CommandRun::Next(const std::string &prompt, Answer *answer) {
             if (answer->kind == Answer::Pause) {
                 // the user answers this one
                 std::string line;
-                if (!ReadAnswer(prompt, &line) || IsCancel(line)) {
+                if (!(wholeLine_ ? ReadAnswer(prompt, &line) : ReadWord(prompt, &line)) || IsCancel(line)) {
                     cancelled = true;
                     return false;
                 }
@@ -182,7 +188,7 @@ bool CommandRun::Next(const std::string &prompt, Answer *answer) {
             continue;
         }
         std::string line;
-        if (!ReadAnswer(prompt, &line) || IsCancel(line)) {
+        if (!(wholeLine_ ? ReadAnswer(prompt, &line) : ReadWord(prompt, &line)) || IsCancel(line)) {
             cancelled = true;
             return false;
         }
@@ -191,6 +197,13 @@ bool CommandRun::Next(const std::string &prompt, Answer *answer) {
         answer->ids.clear();
         return true;
     }
+}
+
+bool CommandRun::TextLine(const std::string &prompt, std::string *text) {
+    wholeLine_ = true;
+    bool ok = Text(prompt, text);
+    wholeLine_ = false;
+    return ok;
 }
 
 bool CommandRun::Text(const std::string &prompt, std::string *text) {

@@ -30,7 +30,10 @@ public:
     // The next answer to `prompt`; false on cancel or when input has ended.
     bool Next(const std::string &prompt, Answer *answer);
     // Text answer ("" is Enter). Points and objects are turned into text.
+    // A typed answer ends at a space; TextLine takes the rest of the typed
+    // line whole (file names, text contents, attribute values).
     bool Text(const std::string &prompt, std::string *text);
+    bool TextLine(const std::string &prompt, std::string *text);
     // A point: "x,y[,z]" text or a point item. Enter gives RTNONE.
     int Point(const std::string &prompt, double out[3]);
     // The "Select objects:" loop: sets, entities, picks, W/C/F/WP/CP/ALL/P/L;
@@ -52,6 +55,7 @@ public:
 private:
     friend class HostCommands;
     std::unique_ptr<Coroutine> coroutine;
+    bool wholeLine_ = false;   // the answer being read takes the rest of the line
 };
 
 class HostCommands {
@@ -61,6 +65,8 @@ public:
     // "_.pline", "_copy", "-LAYER": the "_" and "." prefixes fall away.
     static std::string Canonical(const std::string &typed);
     bool Exists(const std::string &typed) const;
+    // Every registered name (aliases included), upper case, in registration order.
+    std::vector<std::string> Names() const;
 
     bool Active() const { return run_ != nullptr; }
     // The canonical name of the active command, "" when none runs.

@@ -323,7 +323,7 @@ void InsertCommand(CommandRun &run) {
             std::string prompt = GroupString(d->groups, 3);
             if (prompt.empty()) prompt = GroupString(d->groups, 2);
             std::string answer;
-            if (!run.Text("\n" + prompt + " <" + value + ">: ", &answer)) return;
+            if (!run.TextLine("\n" + prompt + " <" + value + ">: ", &answer)) return;
             if (!answer.empty()) value = answer;
         }
         values.push_back(value);

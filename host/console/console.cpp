@@ -110,29 +110,95 @@ bool Console::ReadLine(std::string *line) {
         queued_.pop_front();
         return true;
     }
-    if (ended_ || !input_) return false;
-    std::string raw;
-    if (reader_.Next(&raw) != ScriptReader::Line) {
-        ended_ = true;
-        return false;
+    if (ended_ || (!input_ && !source_)) return false;
+    for (;;) {
+        std::string raw;
+        if (source_) {
+            std::string prompt;
+            prompt.swap(heldPrompt_);
+            if (!source_(prompt, &raw)) {
+                ended_ = true;
+                return false;
+            }
+        } else if (reader_.Next(&raw) != ScriptReader::Line) {
+            ended_ = true;
+            return false;
+        }
+        // typed text arrives as UTF-8 (or as bytes of the drawing's code
+        // page); the drawing and the plug-in speak the host's code page
+        std::string problem;
+        if (DecodeLine(raw, line, &problem)) {
+            typedShown_ = !echoInput_;
+            return true;
+        }
+        problem = "line " + std::to_string(reader_.LineNumber()) + " " + problem;
+        if (echoInput_) {
+            // a script stops there: the line cannot be run as it was meant
+            problem_ = problem;
+            ended_ = true;
+            return false;
+        }
+        Write("\nThe " + problem + "; type it again.");
     }
-    // typed text arrives as UTF-8 (or as bytes of the code page); the drawing
-    // and the plug-in speak the code page
-    *line = TypedTextToCodepage(raw, codepage_);
+}
+
+static bool HasBadBytes(const std::u32string &chars) {
+    for (char32_t c : chars)
+        if (c >= 0xDC80 && c <= 0xDCFF) return true;
+    return false;
+}
+
+bool Console::DecodeLine(const std::string &raw, std::string *line, std::string *problem) const {
+    bool ascii = true;
+    for (unsigned char c : raw)
+        if (c >= 0x80) { ascii = false; break; }
+    if (ascii) {
+        *line = raw;
+        return true;
+    }
+    std::u32string chars = TextToUnicode(raw, kUtf8Codepage);
+    if (HasBadBytes(chars)) {
+        int cp = lineCodepage_ && lineCodepage_ != kUtf8Codepage ? lineCodepage_ : codepage_;
+        chars = TextToUnicode(raw, cp);
+        if (HasBadBytes(chars)) {
+            *problem = "is neither UTF-8 nor code page " + std::to_string(cp) + " text";
+            return false;
+        }
+        if (cp == codepage_) {
+            *line = raw;
+            return true;
+        }
+    }
+    *line = UnicodeToText(chars, codepage_);
     return true;
 }
 
 void Console::Write(const std::string &bytes) {
     ToTranscript(bytes);
     std::string t = ToTerminal(bytes);
+    if (source_) {
+        // the line editor shows the unfinished last line as its prompt
+        t = heldPrompt_ + t;
+        size_t end = t.rfind('\n');
+        heldPrompt_ = end == std::string::npos ? t : t.substr(end + 1);
+        t = end == std::string::npos ? std::string() : t.substr(0, end + 1);
+    }
     std::fwrite(t.data(), 1, t.size(), stdout);
     std::fflush(stdout);
 }
 
 void Console::Echo(const std::string &line) {
     ToTranscript(line);
-    if (echoInput_) {
+    // at a terminal the first answer of a line is on the screen as typed;
+    // answers taken from the rest of the line are shown after their prompts
+    bool shown = typedShown_;
+    typedShown_ = false;
+    if (echoInput_ || !shown) {
         std::string t = ToTerminal(line);
+        if (source_) {
+            heldPrompt_ += t;
+            return;
+        }
         std::fwrite(t.data(), 1, t.size(), stdout);
         std::fflush(stdout);
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <string>
@@ -24,12 +25,22 @@ public:
     void Write(const std::string &bytes) override;
     void Echo(const std::string &line) override;
     bool OpenTranscript(const std::string &path);
+    // Lines typed at a terminal come from `source` (a line editor), which
+    // shows the prompt itself: the last unfinished line written is held
+    // back and handed to it (as terminal text).
+    using LineSource = std::function<bool(const std::string &prompt, std::string *line)>;
+    void ReadThrough(LineSource source) { source_ = std::move(source); }
     // Lines to read before the input (posted commands).
     void Push(const std::string &line) { queued_.push_back(line); }
     bool Ended() const { return ended_; }
     long LineNumber() const { return reader_.LineNumber(); }
     // "" unless reading stopped on a line it could not take.
-    std::string InputProblem() const { return reader_.Problem(); }
+    std::string InputProblem() const { return problem_.empty() ? reader_.Problem() : problem_; }
+    // The code page of typed lines that are not UTF-8 (the drawing's).
+    void SetLineCodepage(int codepage) { lineCodepage_ = codepage; }
+    // A typed line as text of the host's code page: UTF-8, else bytes of
+    // the line code page; false (with *problem) when it is neither.
+    bool DecodeLine(const std::string &raw, std::string *line, std::string *problem) const;
     // True once a write to the transcript failed (a full disk, /dev/full).
     bool TranscriptFailed() const { return transcriptFailed_; }
 
@@ -44,6 +55,11 @@ private:
     std::deque<std::string> queued_;
     bool ended_ = false;
     bool transcriptFailed_ = false;
+    std::string problem_;
+    int lineCodepage_ = 0;
+    bool typedShown_ = false;   // the terminal shows the line just typed
+    LineSource source_;
+    std::string heldPrompt_;    // terminal text after the last line end, for source_
 };
 
 // Terminal text with control bytes shown escaped ("\x1B"), so that names

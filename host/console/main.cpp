@@ -1,5 +1,7 @@
-// torvel [--script FILE] [--out FILE.dxf] [--transcript FILE] [--plugin PATH]
-//        [--codepage N] [DRAWING.dxf]
+// torvel [--script FILE] [--out FILE.dxf] [--svg FILE] [--png FILE] [--transcript FILE]
+//        [--plugin PATH] [--codepage N] [DRAWING.dxf]
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,19 +14,30 @@
 #include "api/host_internal.h"
 #include "api/plugin.h"
 #include "commands/engine.h"
+#include "console/banner.h"
+#include "console/batch.h"
+#include "console/child_process.h"
 #include "console/console.h"
+#include "console/line_editor.h"
+#include "console/progress.h"
+#include "database/drawing_text.h"
 #include "database/text_codec.h"
 #include "console/save_cleanup.h"
 #include "dxf/dxf_reader.h"
 #include "dxf/dxf_writer.h"
 #include "geometry/font_outline.h"
+#include "render/picture.h"
 
 using namespace torvel;
 
 namespace {
 
 struct Options {
-    std::string script, out, transcript, plugin, drawing;
+    std::string script, out, transcript, plugin, drawing, svg, png, savePath;
+    std::string batch, outDir;
+    std::vector<std::string> drawings;   // --batch takes many
+    int jobs = 0;
+    double timeout = 0;
     int codepage = 950;
     bool pluginGiven = false;
     std::vector<std::pair<int, int>> inject;   // test hook: requests sent after loading
@@ -34,8 +47,11 @@ struct Options {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: torvel [--script FILE|-] [--out FILE.dxf] [--transcript FILE] [--plugin PATH]\n"
-                 "              [--codepage N] [DRAWING.dxf]\n");
+                 "usage: torvel [--script FILE|-] [--out FILE.dxf] [--svg FILE.svg] [--png FILE.png]\n"
+                 "              [--transcript FILE] [--plugin PATH] [--codepage N] [--save-path FILE]\n"
+                 "              [DRAWING.dxf]\n"
+                 "       torvel --batch SCRIPT --out-dir DIR [-j N] [--timeout SECONDS] [--plugin PATH]\n"
+                 "              [--codepage N] DRAWING.dxf...\n");
 }
 
 bool ParseArgs(int argc, char **argv, Options *o) {
@@ -51,6 +67,24 @@ bool ParseArgs(int argc, char **argv, Options *o) {
         };
         if (a == "--script") { if (!value(&o->script)) return false; }
         else if (a == "--out") { if (!value(&o->out)) return false; }
+        else if (a == "--svg") { if (!value(&o->svg)) return false; }
+        else if (a == "--save-path") { if (!value(&o->savePath)) return false; }
+        else if (a == "--batch") { if (!value(&o->batch)) return false; }
+        else if (a == "--out-dir") { if (!value(&o->outDir)) return false; }
+        else if (a == "-j" || a == "--jobs" || a == "--timeout") {
+            std::string v;
+            if (!value(&v)) return false;
+            char *end = nullptr;
+            double n = std::strtod(v.c_str(), &end);
+            bool whole = a != "--timeout";
+            if (end == v.c_str() || *end || !(n > 0) || n > 1e6 || (whole && n != double(int(n)))) {
+                std::fprintf(stderr, "torvel: bad value for %s: %s\n", a.c_str(), v.c_str());
+                return false;
+            }
+            if (whole) o->jobs = int(n);
+            else o->timeout = n;
+        }
+        else if (a == "--png") { if (!value(&o->png)) return false; }
         else if (a == "--transcript") { if (!value(&o->transcript)) return false; }
         else if (a == "--plugin") { if (!value(&o->plugin)) return false; o->pluginGiven = true; }
         else if (a == "--codepage") {
@@ -86,12 +120,22 @@ bool ParseArgs(int argc, char **argv, Options *o) {
             std::fprintf(stderr, "torvel: unknown option %s\n", a.c_str());
             Usage();
             return false;
-        } else if (o->drawing.empty()) o->drawing = a;
-        else {
-            std::fprintf(stderr, "torvel: more than one drawing given\n");
-            return false;
+        } else {
+            o->drawings.push_back(a);
         }
     }
+    if (!o->batch.empty()) {
+        if (o->outDir.empty()) {
+            std::fprintf(stderr, "torvel: --batch needs --out-dir DIR\n");
+            return false;
+        }
+        return true;
+    }
+    if (o->drawings.size() > 1) {
+        std::fprintf(stderr, "torvel: more than one drawing given (--batch runs a script on many)\n");
+        return false;
+    }
+    if (!o->drawings.empty()) o->drawing = o->drawings.front();
     return true;
 }
 
@@ -127,6 +171,34 @@ void QueuePosted(Console &console) {
     }
 }
 
+// What Tab offers: command names for the first word at "Command:", layer
+// names for the words after it (the answers a layer command takes on the
+// same line) and at prompts that ask for layers.
+std::vector<std::string> Completions(const std::string &prompt, const std::string &before, const std::string &word) {
+    Host &h = Host::Get();
+    std::vector<std::string> names;
+    std::string lowerPrompt = prompt;
+    for (char &c : lowerPrompt) c = char(std::tolower(static_cast<unsigned char>(c)));
+    bool atCommand = lowerPrompt.size() >= 9 && lowerPrompt.compare(lowerPrompt.size() - 9, 9, "command: ") == 0;
+    bool firstWord = before.find_first_not_of(' ') == std::string::npos;
+    if (atCommand && firstWord) {
+        for (const std::string &n : h.functionNames)
+            if (n.size() > 2 && h.functions.count(UpperAscii(n))) names.push_back(n.substr(2));
+        for (const std::string &n : HostCommands::Get().Names()) names.push_back(n);
+    } else if (atCommand || lowerPrompt.find("layer") != std::string::npos) {
+        if (const SymbolTable *t = h.Db().Table("LAYER"))
+            for (ObjectId id : t->records)
+                if (const DbObject *o = h.Db().Get(id); o && !o->erased)
+                    names.push_back(RecodeText(h.Db().RecordName(id), DatabaseCodepage(), kUtf8Codepage));
+    }
+    std::vector<std::string> out;
+    std::string w = UpperAscii(word);
+    for (const std::string &n : names)
+        if (UpperAscii(n).compare(0, w.size(), w) == 0 && std::find(out.begin(), out.end(), n) == out.end())
+            out.push_back(n);
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -138,9 +210,23 @@ int main(int argc, char **argv) {
         return 2;
     }
     SetDatabaseCodepage(opt.codepage);
+    if (!opt.batch.empty()) {
+        BatchOptions b;
+        b.self = SelfPath(argv[0]);
+        b.script = opt.batch;
+        b.outDir = opt.outDir;
+        b.drawings = opt.drawings;
+        b.jobs = opt.jobs;
+        b.timeoutSeconds = opt.timeout;
+        if (opt.pluginGiven) b.passOn = {"--plugin", opt.plugin};
+        b.passOn.push_back("--codepage");
+        b.passOn.push_back(std::to_string(opt.codepage));
+        return RunBatch(b);
+    }
     RemoveSaveAsideOnSignals();
     ClearStraySaveAside(opt.out);
     ClearStraySaveAside(opt.drawing);
+    ClearStraySaveAside(opt.savePath);
     Host &h = Host::Get();
     RegisterBuiltinCommands();
     // text boxes measured with the same font outlines text explode draws
@@ -152,9 +238,9 @@ int main(int argc, char **argv) {
         db = LoadSampleDrawing(&error);
     } else {
         std::vector<std::string> warnings;
-        db = LoadDxfFile(opt.drawing, &error, &warnings);
+        db = LoadDrawingWithProgress(opt.drawing, &error, &warnings);
         for (const std::string &w : warnings) std::fprintf(stderr, "torvel: %s: %s\n", opt.drawing.c_str(), w.c_str());
-        h.drawingPath = opt.drawing;
+        h.drawingPath = opt.savePath.empty() ? opt.drawing : opt.savePath;
     }
     if (!db) {
         std::fprintf(stderr, "torvel: cannot open %s: %s\n",
@@ -195,8 +281,21 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "torvel: cannot write the transcript %s\n", opt.transcript.c_str());
         return 1;
     }
+    // script lines that are not UTF-8 are taken in the drawing's code page
+    {
+        int fileCp = FileCodepageOf(h.Db());
+        console.SetLineCodepage(fileCp == kUtf8Codepage ? opt.codepage : fileCp);
+    }
     h.io = &console;
     h.scriptRunning = fromScript;
+    // a person at a terminal gets line editing, history and completion
+    std::unique_ptr<LineEditor> editor;
+    if (!fromScript && LineEditor::Usable()) {
+        editor = std::make_unique<LineEditor>(LineEditor::HistoryPath(), Completions);
+        console.ReadThrough([&editor](const std::string &prompt, std::string *line) {
+            return editor->ReadLine(prompt, line);
+        });
+    }
     h.refuseDefunAt = opt.refuseDefun;
 
     std::string pluginPath = opt.pluginGiven ? opt.plugin : DefaultPlugin(argv[0]);
@@ -212,28 +311,48 @@ int main(int argc, char **argv) {
     if (opt.linkError) SendRequest(opt.linkError, -1);
     for (auto &req : opt.inject) SendRequest(req.first, req.second);
 
+    {
+        int pluginCommands = 0;
+        for (auto &f : h.functions)
+            if (f.first.rfind("C:", 0) == 0) ++pluginCommands;
+        std::string pluginName = PluginLoaded() && !h.pluginDead ? h.appName : std::string();
+        if (!pluginName.empty()) {
+            size_t slash = pluginPath.find_last_of("/\\");
+            pluginName += " " + pluginPath.substr(slash == std::string::npos ? 0 : slash + 1);
+        }
+        console.Write(StartBanner(h.Db(), opt.drawing, pluginName, pluginCommands));
+    }
+
     int status = 0;
+    std::string lastCommand;   // Enter at "Command:" runs it again
     for (;;) {
         if (HostCommands::Get().Active()) {
             HostCommands::Get().ContinueFromConsole();
             if (console.Ended() && HostCommands::Get().Active()) HostCommands::Get().CancelActive();
             continue;
         }
-        QueuePosted(console);
+        if (!RestOfLinePending()) QueuePosted(console);
         std::string line;
-        console.Write("\nCommand: ");
-        if (!console.ReadLine(&line)) break;
-        console.Echo(line);
+        if (!ReadWord("\nCommand: ", &line)) break;
         size_t a = line.find_first_not_of(" \t");
-        if (a == std::string::npos) continue;
-        line = line.substr(a, line.find_last_not_of(" \t") - a + 1);
+        if (a == std::string::npos) {
+            if (lastCommand.empty()) continue;
+            line = lastCommand;
+            console.Write(line);
+        } else {
+            line = line.substr(a, line.find_last_not_of(" \t") - a + 1);
+        }
         if (IsCancel(line)) {
             console.Write("*Cancel*");
             continue;
         }
         h.pendingInput.clear();
-        if (PluginLoaded() && CallPluginFunction(line)) continue;
+        if (PluginLoaded() && CallPluginFunction(line)) {
+            lastCommand = line;
+            continue;
+        }
         if (HostCommands::Get().Exists(line)) {
+            lastCommand = line;
             HostCommands::Get().RunFromConsole(line);
             continue;
         }
@@ -245,7 +364,8 @@ int main(int argc, char **argv) {
             HostCommands::Get().Feed({cmd, name});
             continue;
         }
-        console.Write("\nUnknown command \"" + line + "\".");
+        console.Write("\nUnknown command \"" + line + "\".  Type HELP for the list of commands.");
+        DropRestOfLine();
         if (fromScript) {
             std::fprintf(stderr, "torvel: script line %ld: unknown command \"%s\"\n", console.LineNumber(),
                          EscapeControls(line, false).c_str());
@@ -266,9 +386,18 @@ int main(int argc, char **argv) {
         h.vars.StoreToHeader(h.Db());
         h.undo.SetEnabled(false);
         std::string werr;
-        if (!SaveDxfFile(h.Db(), opt.out, &werr)) {
+        if (!SaveDrawingWithProgress(h.Db(), opt.out, &werr)) {
             std::fprintf(stderr, "torvel: cannot write %s: %s\n", opt.out.c_str(), werr.c_str());
             return 1;
+        }
+    }
+    // pictures of the drawing as the run left it
+    for (const std::string *picture : {&opt.svg, &opt.png}) {
+        if (picture->empty() || status != 0) continue;
+        std::string perr;
+        if (!WriteSceneFile(BuildCurrentScene(), *picture, &perr)) {
+            std::fprintf(stderr, "torvel: %s\n", perr.c_str());
+            status = 1;
         }
     }
     if (console.TranscriptFailed()) {

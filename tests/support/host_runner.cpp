@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -350,6 +351,19 @@ HostRun RunHost(const HostOptions& options) {
     argv.push_back(run.output_dxf);
   }
   for (const auto& arg : options.args) argv.push_back(arg);
+  // TOLLEX_TEST_PICTURES=DIR: every run that saves its drawing also draws it
+  // as DIR/NNNN.png, listed with its script's first line in DIR/index.txt
+  std::string pictures = EnvOr("TOLLEX_TEST_PICTURES", "");
+  if (!pictures.empty() && options.save_output) {
+    static int counter = 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d.png", ++counter);
+    argv.push_back("--png");
+    argv.push_back(JoinPath(pictures, name));
+    std::string first = options.script.substr(0, options.script.find('\n'));
+    std::string index = ReadFileBytes(JoinPath(pictures, "index.txt"));
+    WriteFileBytes(JoinPath(pictures, "index.txt"), index + name + "  " + first + "\n");
+  }
   if (!options.drawing_dxf.empty()) {
     std::string drawing_path = JoinPath(run.run_dir, "drawing.dxf");
     WriteFileBytes(drawing_path, options.drawing_dxf);

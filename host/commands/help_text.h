@@ -1,0 +1,20 @@
+// What HELP says about each command: its names, a one-line purpose and its
+// prompts and options.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace torvel {
+
+struct HelpEntry {
+    std::vector<std::string> names;   // the first is the main name
+    std::string purpose;
+    std::string prompts;
+};
+
+const std::vector<HelpEntry> &HostCommandHelp();
+// The plug-in command typed as `name` (case-insensitive), null when unknown.
+const HelpEntry *FindPluginHelp(const std::string &name);
+
+}  // namespace torvel

@@ -1,0 +1,109 @@
+#include "console/line_editor.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#ifdef TORVEL_LINE_EDITING
+#include <editline/readline.h>
+#include <unistd.h>
+#endif
+
+namespace torvel {
+
+namespace {
+
+constexpr int kHistoryLines = 1000;
+
+#ifdef TORVEL_LINE_EDITING
+LineEditor::Completer completer;
+std::string currentPrompt, lineBefore;
+std::vector<std::string> candidates;
+
+char *NextCandidate(const char *text, int state) {
+    static size_t index;
+    if (state == 0) {
+        index = 0;
+        candidates = completer ? completer(currentPrompt, lineBefore, text ? text : "") : std::vector<std::string>();
+    }
+    if (index >= candidates.size()) return nullptr;
+    // the library frees what it is given
+    return strdup(candidates[index++].c_str());
+}
+
+char **Complete(const char *text, int start, int) {
+    rl_attempted_completion_over = 1;   // no file names
+    lineBefore = rl_line_buffer ? std::string(rl_line_buffer, size_t(std::max(0, start))) : std::string();
+    return rl_completion_matches(text, NextCandidate);
+}
+#endif
+
+}  // namespace
+
+bool LineEditor::Usable() {
+#ifdef TORVEL_LINE_EDITING
+    return isatty(0) && isatty(1);
+#else
+    return false;
+#endif
+}
+
+std::string LineEditor::HistoryPath() {
+    std::string base;
+    if (const char *x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
+    else if (const char *home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.config";
+    if (base.empty()) return "";
+    std::error_code ec;
+    std::filesystem::create_directories(base + "/torvel", ec);
+    return base + "/torvel/history";
+}
+
+LineEditor::LineEditor(const std::string &historyPath, Completer c) : historyPath_(historyPath) {
+#ifdef TORVEL_LINE_EDITING
+    completer = std::move(c);
+    rl_attempted_completion_function = Complete;
+    // a space ends an answer, so it ends the word being completed too
+    static char breaks[] = " \t";
+    rl_completer_word_break_characters = breaks;
+    // a space would end the answer: completion adds none
+    rl_completion_append_character = '\0';
+    stifle_history(kHistoryLines);
+    if (!historyPath_.empty()) read_history(historyPath_.c_str());
+#else
+    (void)c;
+#endif
+}
+
+LineEditor::~LineEditor() {
+#ifdef TORVEL_LINE_EDITING
+    if (!historyPath_.empty()) write_history(historyPath_.c_str());
+    completer = nullptr;
+#endif
+}
+
+bool LineEditor::ReadLine(const std::string &prompt, std::string *line) {
+#ifdef TORVEL_LINE_EDITING
+    currentPrompt = prompt;
+    char *text = readline(prompt.c_str());
+    if (!text) return false;
+    *line = text;
+    std::free(text);
+    // blank lines and repeats of the last one are not worth keeping
+    if (!line->empty()) {
+        HIST_ENTRY *last = history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
+        if (!last || !last->line || *line != last->line) {
+            add_history(line->c_str());
+            // kept at once: the session may end without unwinding
+            if (!historyPath_.empty()) write_history(historyPath_.c_str());
+        }
+    }
+    return true;
+#else
+    (void)prompt;
+    (void)line;
+    return false;
+#endif
+}
+
+}  // namespace torvel
