@@ -7,11 +7,14 @@
 
 namespace torvel {
 
-
 std::string HandleToHex(uint64_t h) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%llX", (unsigned long long)h);
-    return buf;
+    char buf[16];
+    char *p = buf + sizeof buf;
+    do {
+        *--p = "0123456789ABCDEF"[h & 15];
+        h >>= 4;
+    } while (h);
+    return std::string(p, buf + sizeof buf);
 }
 
 bool HexToHandle(const std::string &hex, uint64_t *h) {
@@ -86,8 +89,14 @@ uint64_t Database::AllocateHandle() {
 static void PlaceHandleAndOwner(const std::string &type, GroupList &groups, uint64_t handle,
                                 const uint64_t *ownerHandle) {
     int own = OwnHandleIndex(type, groups);
-    if (own >= 0) groups.erase(groups.begin() + own);
-    groups.insert(groups.begin(), Group::Hnd(type == "DIMSTYLE" ? 105 : 5, HandleToHex(handle)));
+    Group hex = Group::Hnd(type == "DIMSTYLE" ? 105 : 5, HandleToHex(handle));
+    if (own >= 0) {
+        // the handle group moves to the front in place (no new list)
+        std::rotate(groups.begin(), groups.begin() + own, groups.begin() + own + 1);
+        groups[0] = std::move(hex);
+    } else {
+        groups.insert(groups.begin(), std::move(hex));
+    }
     if (!ownerHandle) return;
     // the owner is the first 330 outside a 102 block, before the first
     // subclass marker; a new one goes after the handle and the 102 blocks

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -20,16 +21,18 @@ extern const std::size_t kSampleDrawingSize;
 
 namespace {
 
-std::string Trim(const std::string &s) {
+std::string_view TrimView(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
     return s.substr(b, e - b);
 }
 
-bool ParseReal(const std::string &text, double *out) {
-    std::string t = Trim(text);
-    const char *b = t.c_str(), *e = b + t.size();
+std::string Trim(const std::string &s) { return std::string(TrimView(s)); }
+
+bool ParseReal(std::string_view text, double *out) {
+    std::string_view t = TrimView(text);
+    const char *b = t.data(), *e = b + t.size();
     if (b < e && *b == '+') ++b;
     if (b == e) return false;
     double v = 0;
@@ -39,9 +42,9 @@ bool ParseReal(const std::string &text, double *out) {
     return true;
 }
 
-bool ParseInt(const std::string &text, int64_t *out) {
-    std::string t = Trim(text);
-    const char *b = t.c_str(), *e = b + t.size();
+bool ParseInt(std::string_view text, int64_t *out) {
+    std::string_view t = TrimView(text);
+    const char *b = t.data(), *e = b + t.size();
     if (b < e && *b == '+') ++b;
     if (b == e) return false;
     int64_t v = 0;
@@ -118,7 +121,7 @@ private:
     }
     // Next pair; false at the end of the input or on an error (error set).
     bool Next(Pair *p);
-    void Push(const Pair &p) { pushed_ = p; hasPushed_ = true; }
+    void Push(Pair &p) { std::swap(pushed_, p); hasPushed_ = true; }
     bool NextOrFail(Pair *p, const std::string &where);
     bool ToGroup(const Pair &p, Group *g);
     bool ReadBody(const std::string &type, size_t line, RawObject *obj);
@@ -130,6 +133,7 @@ private:
     bool ParseSections(RawDrawing *d);
 
     PairSource src_;
+    GroupList scratch_;   // the groups of the object being read: its list is then made to size
     Pair pushed_;
     bool hasPushed_ = false;
 };
@@ -150,8 +154,8 @@ bool Parser::NextOrFail(Pair *p, const std::string &where) {
     return Fail(src_.Here(), "unexpected end of file in " + where);
 }
 
+// g is a new group.
 bool Parser::ToGroup(const Pair &p, Group *g) {
-    *g = Group();
     g->code = p.code;
     g->kind = KindOfCode(p.code);
     auto bad = [&](const char *what) {
@@ -199,7 +203,7 @@ bool Parser::ToGroup(const Pair &p, Group *g) {
         if (!ParseInt(p.value, &g->integer)) return bad("bad integer");
         break;
     case ValueKind::Handle:
-        g->text = Trim(p.value);
+        g->text.assign(TrimView(p.value));
         // an empty pointer is no object; an empty own handle (5, 105) stays
         // empty for the handle check, which gives the object a new one
         if (g->text.empty() && p.code != 5 && p.code != 105) g->text = "0";
@@ -229,6 +233,8 @@ bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
     bool inXData = false;
     bool plainData = false;   // inside an XRECORD's data 102 is a value, not a bracket
     size_t open102 = 0;   // line of an open 102 "{NAME" block
+    const bool xrecord = type == "XRECORD";
+    scratch_.clear();
     Pair p;
     for (;;) {
         if (!Next(&p)) {
@@ -238,12 +244,15 @@ bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
         if (p.code == 0) {
             if (open102) return Fail(open102, "102 group \"{\" without its \"}\" in " + type);
             Push(p);
+            // one allocation, of the size the object keeps
+            obj->groups.reserve(scratch_.size());
+            for (Group &g : scratch_) obj->groups.push_back(std::move(g));
             return true;
         }
         if (p.code == 999) continue;  // comment
         Group g;
         if (!ToGroup(p, &g)) return false;
-        if (p.code == 100 && type == "XRECORD" && !open102 && Trim(p.value) == "AcDbXrecord") plainData = true;
+        if (p.code == 100 && xrecord && !open102 && TrimView(p.value) == "AcDbXrecord") plainData = true;
         if (p.code == 102 && !inXData && !plainData) {
             // application groups: "{NAME" ... "}", not nested
             bool opens = !g.text.empty() && g.text[0] == '{';
@@ -252,7 +261,7 @@ bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
             open102 = opens ? p.line : 0;
         }
         if (p.code == 1001) inXData = true;
-        (inXData ? obj->xdata : obj->groups).push_back(std::move(g));
+        (inXData ? obj->xdata : scratch_).push_back(std::move(g));
     }
 }
 
