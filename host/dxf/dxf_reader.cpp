@@ -1,6 +1,7 @@
 #include "dxf/dxf_reader.h"
 
 #include <charconv>
+#include <deque>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -75,15 +76,19 @@ struct RawObject {
     uint64_t handle = 0;   // 0: none in the file
 };
 
+// Objects as read: a deque, so that a million of them are never moved to a
+// larger list (no copy, and no second list at the peak).
+using RawList = std::deque<RawObject>;
+
 struct RawTable {
     RawObject table;
     std::string name;
-    std::vector<RawObject> records;
+    RawList records;
 };
 
 struct RawBlock {
     RawObject begin, end;
-    std::vector<RawObject> entities;
+    RawList entities;
 };
 
 struct RawHeaderVar {
@@ -96,8 +101,8 @@ struct RawDrawing {
     std::vector<RawHeaderVar> header;
     std::vector<RawTable> tables;
     std::vector<RawBlock> blocks;
-    std::vector<RawObject> entities;
-    std::vector<RawObject> objects;
+    RawList entities;
+    RawList objects;
     std::vector<std::pair<std::string, GroupList>> extra;
     bool binary = false;   // places are byte offsets, not lines
 };
@@ -128,7 +133,7 @@ private:
     bool ReadHeader(RawDrawing *d);
     bool ReadTables(RawDrawing *d);
     bool ReadBlocks(RawDrawing *d);
-    bool ReadObjects(std::vector<RawObject> *list, const std::string &section);
+    bool ReadObjects(RawList *list, const std::string &section);
     bool ReadRaw(GroupList *list, const std::string &section);
     bool ParseSections(RawDrawing *d);
 
@@ -346,7 +351,7 @@ bool Parser::ReadBlocks(RawDrawing *d) {
     }
 }
 
-bool Parser::ReadObjects(std::vector<RawObject> *list, const std::string &section) {
+bool Parser::ReadObjects(RawList *list, const std::string &section) {
     Pair p;
     for (;;) {
         if (!NextOrFail(&p, section + " (no ENDSEC)")) return false;
@@ -432,7 +437,7 @@ private:
     bool CheckHandle(RawObject &o);
     bool BuildTables();
     bool BuildBlocks();
-    bool AddEntities(std::vector<RawObject> &list, ObjectId block);
+    bool AddEntities(RawList &list, ObjectId block);
     ObjectId AddOne(RawObject &o, ObjectId block, ObjectId owner);
     void Prepare(RawObject &o);
     void AddMissingLayers();
@@ -474,6 +479,9 @@ bool Builder::CheckHandle(RawObject &o) {
 }
 
 bool Builder::CollectHandles() {
+    size_t count = raw_.entities.size() + raw_.objects.size();
+    for (const RawBlock &b : raw_.blocks) count += b.entities.size() + 2;
+    seen_.reserve(count);
     for (RawTable &t : raw_.tables) {
         if (!CheckHandle(t.table)) return false;
         for (RawObject &r : t.records)
@@ -655,7 +663,7 @@ ObjectId Builder::AddOne(RawObject &o, ObjectId block, ObjectId owner) {
     return id;
 }
 
-bool Builder::AddEntities(std::vector<RawObject> &list, ObjectId block) {
+bool Builder::AddEntities(RawList &list, ObjectId block) {
     ObjectId model = db_.ModelSpace(), paper = db_.PaperSpace();
     const DbObject *paperRecord = db_.Get(paper);
     const std::string paperHex = paperRecord ? HandleToHex(paperRecord->handle) : "";
