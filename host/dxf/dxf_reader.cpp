@@ -677,11 +677,15 @@ bool Builder::AddEntities(RawList &list, ObjectId block) {
             bool onPaper = GroupInt(e.groups, 67) == 1 || (owner && !paperHex.empty() && UpperAscii(owner->text) == paperHex);
             target = onPaper && paper ? paper : model;
         }
+        const char *sub = e.type == "POLYLINE" ? "VERTEX" : (e.type == "INSERT" && GroupInt(e.groups, 66)) ? "ATTRIB" : nullptr;
+        if (!sub) {
+            AddOne(e, target, 0);
+            ++i;
+            continue;
+        }
         std::string layer = GroupString(e.groups, 8, "0");
-        std::string sub = e.type == "POLYLINE" ? "VERTEX" : (e.type == "INSERT" && GroupInt(e.groups, 66)) ? "ATTRIB" : "";
         ObjectId parent = AddOne(e, target, 0);
         ++i;
-        if (sub.empty()) continue;
         while (i < list.size() && list[i].type == sub) AddOne(list[i++], target, parent);
         if (i < list.size() && list[i].type == "SEQEND") {
             AddOne(list[i++], target, parent);
@@ -872,11 +876,14 @@ void Builder::RepairLayouts() {
 // properties, as a host does when it opens such a drawing.
 void Builder::AddMissingLayers() {
     std::unordered_set<std::string> known;
+    const std::string *previous = nullptr;   // runs of objects on one layer are the rule
     for (ObjectId id = 1; id <= db_.ObjectCount(); ++id) {
         const DbObject *o = db_.Get(id);
         if (!o || o->section != Section::Entity) continue;
         const Group *layer = FindGroup(o->groups, 8);
-        if (!layer || layer->text.empty() || !known.insert(layer->text).second) continue;
+        if (!layer || layer->text.empty() || (previous && *previous == layer->text)) continue;
+        previous = &layer->text;
+        if (!known.insert(layer->text).second) continue;
         if (!db_.FindRecord("LAYER", layer->text))
             db_.AddRecord("LAYER", DefaultRecordGroups("LAYER", layer->text, &db_));
     }
