@@ -663,12 +663,19 @@ ObjectId Builder::AddOne(RawObject &o, ObjectId block, ObjectId owner) {
     return id;
 }
 
+// Each object read leaves the list once it is in the drawing: the list's
+// memory goes back while the drawing grows.
 bool Builder::AddEntities(RawList &list, ObjectId block) {
     ObjectId model = db_.ModelSpace(), paper = db_.PaperSpace();
     const DbObject *paperRecord = db_.Get(paper);
     const std::string paperHex = paperRecord ? HandleToHex(paperRecord->handle) : "";
-    for (size_t i = 0; i < list.size();) {
-        RawObject &e = list[i];
+    auto addFront = [&](ObjectId target, ObjectId owner) {
+        ObjectId id = AddOne(list.front(), target, owner);
+        list.pop_front();
+        return id;
+    };
+    while (!list.empty()) {
+        RawObject &e = list.front();
         if (e.type == "VERTEX" || e.type == "ATTRIB" || e.type == "SEQEND")
             return Fail(e.line, e.type + " outside a POLYLINE or INSERT");
         ObjectId target = block;
@@ -679,16 +686,14 @@ bool Builder::AddEntities(RawList &list, ObjectId block) {
         }
         const char *sub = e.type == "POLYLINE" ? "VERTEX" : (e.type == "INSERT" && GroupInt(e.groups, 66)) ? "ATTRIB" : nullptr;
         if (!sub) {
-            AddOne(e, target, 0);
-            ++i;
+            addFront(target, 0);
             continue;
         }
         std::string layer = GroupString(e.groups, 8, "0");
-        ObjectId parent = AddOne(e, target, 0);
-        ++i;
-        while (i < list.size() && list[i].type == sub) AddOne(list[i++], target, parent);
-        if (i < list.size() && list[i].type == "SEQEND") {
-            AddOne(list[i++], target, parent);
+        ObjectId parent = addFront(target, 0);
+        while (!list.empty() && list.front().type == sub) addFront(target, parent);
+        if (!list.empty() && list.front().type == "SEQEND") {
+            addFront(target, parent);
         } else {
             // a sequence without its end marker gets one
             RawObject end;
