@@ -6,7 +6,9 @@
 //                   heap_x_file: the drawing's heap over the file's size,
 //   SaveDxf         torvel writing the loaded drawing back;
 //                   x_load: how many times faster than LoadDxf.
-// MB/s (bytes_per_second) is of the file in every case.
+// MB/s (bytes_per_second) is of the file in every case. The ratios compare
+// the process's CPU time (all of it single-threaded), which other work on a
+// shared machine disturbs less than the wall clock.
 //
 // Run: dxf_bench [--benchmark_filter=...]
 //      TOLLEX_BENCH_OBJECTS=100000,1000000 dxf_bench   (default 1000000)
@@ -16,7 +18,8 @@
 #include <dxflib/dl_dxf.h>
 #include <malloc.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -28,9 +31,11 @@
 namespace {
 
 using namespace torvel;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 double HeapMB() {
     struct mallinfo2 m = mallinfo2();
@@ -50,14 +55,14 @@ void ReferenceParse(benchmark::State &state) {
     std::string path = grid::GridDrawingPath(state.range(0));
     double total = 0;
     for (auto _ : state) {
-        auto start = Clock::now();
+        double start = CpuSeconds();
         DL_CreationAdapter ignore;   // parse only: every callback does nothing
         DL_Dxf dxf;
         if (!dxf.in(path, &ignore)) {
             state.SkipWithError("dxflib cannot read the file");
             break;
         }
-        total += Seconds(Clock::now() - start);
+        total += CpuSeconds() - start;
     }
     if (state.iterations()) referenceSeconds[state.range(0)] = total / double(state.iterations());
     ReportFileRate(state, path);
@@ -68,10 +73,10 @@ void LoadDxf(benchmark::State &state) {
     double heapMB = 0, total = 0;
     for (auto _ : state) {
         double before = HeapMB();
-        auto start = Clock::now();
+        double start = CpuSeconds();
         std::string error;
         auto db = LoadDxfFile(path, &error);
-        total += Seconds(Clock::now() - start);
+        total += CpuSeconds() - start;
         if (!db) {
             state.SkipWithError(error.c_str());
             break;
@@ -101,12 +106,12 @@ void SaveDxf(benchmark::State &state) {
     std::string out = path + ".saved.dxf";
     double total = 0;
     for (auto _ : state) {
-        auto start = Clock::now();
+        double start = CpuSeconds();
         if (!SaveDxfFile(*db, out, &error)) {
             state.SkipWithError(error.c_str());
             break;
         }
-        total += Seconds(Clock::now() - start);
+        total += CpuSeconds() - start;
     }
     std::error_code ignored;
     std::filesystem::remove(out, ignored);
