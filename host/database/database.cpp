@@ -86,6 +86,8 @@ uint64_t Database::AllocateHandle() {
 // Puts the object's own handle group first and the owner pointer after it
 // (and after any 102 reactor blocks), the order other programs expect. Other
 // 5 and 105 groups are data and stay.
+static void PlaceOwner(GroupList &groups, uint64_t ownerHandle);
+
 static void PlaceHandleAndOwner(const std::string &type, GroupList &groups, uint64_t handle,
                                 const uint64_t *ownerHandle) {
     int own = OwnHandleIndex(type, groups);
@@ -97,7 +99,11 @@ static void PlaceHandleAndOwner(const std::string &type, GroupList &groups, uint
     } else {
         groups.insert(groups.begin(), std::move(hex));
     }
-    if (!ownerHandle) return;
+    if (ownerHandle) PlaceOwner(groups, *ownerHandle);
+}
+
+// The owner pointer of a list whose own handle group is already first.
+static void PlaceOwner(GroupList &groups, uint64_t ownerHandle) {
     // the owner is the first 330 outside a 102 block, before the first
     // subclass marker; a new one goes after the handle and the 102 blocks
     size_t pos = 1;
@@ -115,12 +121,12 @@ static void PlaceHandleAndOwner(const std::string &type, GroupList &groups, uint
             continue;
         }
         if (g.code == 330) {
-            groups[i].text = HandleToHex(*ownerHandle);
+            groups[i].text = HandleToHex(ownerHandle);
             return;
         }
         placed = true;
     }
-    groups.insert(groups.begin() + long(pos), Group::Hnd(330, HandleToHex(*ownerHandle)));
+    groups.insert(groups.begin() + long(pos), Group::Hnd(330, HandleToHex(ownerHandle)));
 }
 
 ObjectId Database::AddObject(Section section, const std::string &type, GroupList groups, uint64_t handle) {
@@ -156,7 +162,7 @@ ObjectId Database::AddEntity(const std::string &type, GroupList groups, ObjectId
     obj->owner = owner ? owner : block;
     const DbObject *ownerObj = Get(obj->owner);
     const uint64_t ownerHandle = ownerObj ? ownerObj->handle : 0;
-    PlaceHandleAndOwner(obj->type, obj->groups, obj->handle, &ownerHandle);
+    PlaceOwner(obj->groups, ownerHandle);   // AddObject put the handle first
     BlockDef *def = Block(block);
     if (def) {
         obj->order = def->entities.size();
