@@ -12,10 +12,24 @@
 // Each reports items_per_second (N over the time): steady when the cost
 // grows in proportion to N, falling as N grows when it is quadratic.
 //
+// Commands of the plug-in that walk the whole drawing, on drawings of N
+// objects (Linux only; a run of the console each, less a run that only
+// loads the same drawing: command_ms):
+//   Laymch           laymch of every object to another layer,
+//   LayfrzUndo       layfrz of one picked layer, then its Undo option,
+//   Exp              exp after a one-object selection (N - 1 objects),
+//   Gatte            gatte of one tag: a new value in every insert of its
+//                    block (a quarter of the objects are such inserts, each
+//                    with its attribute and end marker),
+//   Burst            burst of every object of that drawing.
+//
 // Run: growth_bench [--benchmark_filter=...]
 //      TOLLEX_GROWTH_SIZES=10000,100000 growth_bench   (default 10000,30000,100000)
+//      TOLLEX_BENCH_OBJECTS=100000,1000000 growth_bench (drawing sizes of the
+//      plug-in commands; default 100000,1000000)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +45,7 @@
 #include "dxf/dxf_writer.h"
 #include "dxf/entity_schema.h"
 #include "geometry/select.h"
+#include "grid_drawing.h"
 
 #if !defined(_WIN32)
 #include <spawn.h>
@@ -225,6 +240,106 @@ void ExfPoints(benchmark::State &state) {
 }
 #endif
 
+#if !defined(_WIN32) && defined(TOLLEX_TORVEL_EXE) && defined(TOLLEX_PLUGIN)
+// Runs the console on `drawing` with `script`; its wall time in ms, or -1
+// when it failed.
+double RunConsole(const std::string &drawing, const std::string &scriptPath, const std::string &script) {
+    {
+        std::ofstream s(scriptPath, std::ios::binary);
+        s << script;
+    }
+    std::vector<std::string> args = {TOLLEX_TORVEL_EXE, "--plugin", TOLLEX_PLUGIN, "--script", scriptPath, drawing};
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 01 /* O_WRONLY */, 0);
+    auto start = Clock::now();
+    pid_t pid;
+    int status = 0;
+    bool ran = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+               waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    return ran ? ms : -1;
+}
+
+// A quarter of `objects` inserts of block TAG (a line and the attribute
+// ROOM), each with its ATTRIB and SEQEND, and a line beside each: cells 50
+// wide, the first at the origin.
+std::string TagDrawingPath(long objects) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "tollex-growth-bench";
+    fs::create_directories(dir);
+    std::string path = (dir / ("tags-" + std::to_string(objects) + ".dxf")).string();
+    if (fs::exists(path)) return path;
+    std::ofstream f(path + ".part", std::ios::binary);
+    f << "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+         "0\nLAYER\n2\nTAGS\n70\n0\n62\n1\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n"
+         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nTAG\n70\n2\n10\n0\n20\n0\n30\n0\n3\nTAG\n"
+         "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n40\n21\n0\n31\n0\n"
+         "0\nATTDEF\n8\n0\n10\n0\n20\n10\n30\n0\n40\n2.5\n1\n?\n3\nROOM?\n2\nROOM\n70\n0\n"
+         "0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    long cells = std::max(1L, objects / 4), side = long(std::ceil(std::sqrt(double(cells))));
+    for (long i = 0; i < cells; ++i) {
+        long x = (i % side) * 50, y = (i / side) * 50;
+        f << "0\nINSERT\n8\nTAGS\n66\n1\n2\nTAG\n10\n" << x << "\n20\n" << y << "\n30\n0\n"
+          << "0\nATTRIB\n8\nTAGS\n10\n" << x << "\n20\n" << y + 10 << "\n30\n0\n40\n2.5\n1\n" << i
+          << "\n2\nROOM\n70\n0\n0\nSEQEND\n8\nTAGS\n"
+          << "0\nLINE\n8\n0\n10\n" << x << "\n20\n" << y + 30 << "\n30\n0\n11\n" << x + 40 << "\n21\n"
+          << y + 30 << "\n31\n0\n";
+    }
+    f << "0\nENDSEC\n0\nEOF\n";
+    f.close();
+    fs::rename(path + ".part", path);
+    return path;
+}
+
+enum class Sample { Grid, Tags };
+
+// One command of the plug-in on a drawing of N objects: the run with the
+// script less a run that only loads the drawing.
+void PluginCommand(benchmark::State &state, Sample sample, const std::string &script) {
+    long n = state.range(0);
+    std::string drawing = sample == Sample::Grid ? grid::GridDrawingPath(n) : TagDrawingPath(n);
+    std::string scriptPath = drawing + ".scr";
+    double commandMs = 0, loadMs = 0;
+    for (auto _ : state) {
+        double load = RunConsole(drawing, scriptPath, "");
+        double run = RunConsole(drawing, scriptPath, script);
+        if (load < 0 || run < 0) {
+            state.SkipWithError("torvel failed");
+            break;
+        }
+        loadMs += load;
+        commandMs += run - load;
+        state.SetIterationTime(run / 1000);
+    }
+    double runs = double(state.iterations() ? state.iterations() : 1);
+    state.counters["command_ms"] = commandMs / runs;
+    state.counters["load_ms"] = loadMs / runs;
+    state.counters["objects_per_command_ms"] = commandMs > 0 ? double(n) / (commandMs / runs) : 0;
+}
+
+// A point on the line of the grid drawing's first cell, and on the first
+// insert's attribute of the tag drawing.
+const char kOnFirstLine[] = "3.5,2.5\n";
+const char kOnFirstAttribute[] = "1.5,11\n";
+
+void Laymch(benchmark::State &state) { PluginCommand(state, Sample::Grid, "laymch\nall\n\nt\nGRID1\n"); }
+void LayfrzUndo(benchmark::State &state) {
+    PluginCommand(state, Sample::Grid, std::string("layfrz\n") + kOnFirstLine + "u\n\n");
+}
+void Exp(benchmark::State &state) {
+    PluginCommand(state, Sample::Grid, std::string("select\n") + kOnFirstLine + "\nexp\n");
+}
+void Gatte(benchmark::State &state) {
+    PluginCommand(state, Sample::Tags, std::string("gatte\n") + kOnFirstAttribute + "NEW\n\ncmdecho\n\n");
+}
+void Burst(benchmark::State &state) { PluginCommand(state, Sample::Tags, "burst\nall\n\n"); }
+#endif
+
 std::vector<long> Sizes() {
     std::vector<long> sizes;
     const char *env = std::getenv("TOLLEX_GROWTH_SIZES");
@@ -250,6 +365,13 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark("ExfPoints", ExfPoints)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 #endif
     }
+#if !defined(_WIN32) && defined(TOLLEX_TORVEL_EXE) && defined(TOLLEX_PLUGIN)
+    for (long n : grid::Sizes("100000,1000000")) {
+        for (auto [name, f] : {std::pair{"Laymch", Laymch}, {"LayfrzUndo", LayfrzUndo}, {"Exp", Exp},
+                               {"Gatte", Gatte}, {"Burst", Burst}})
+            benchmark::RegisterBenchmark(name, f)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+    }
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

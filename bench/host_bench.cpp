@@ -37,65 +37,23 @@
 #include "dxf/dxf_writer.h"
 #include "dxf/entity_schema.h"
 #include "geometry/index.h"
+#include "grid_drawing.h"
 
 namespace {
 
 using namespace torvel;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kCell = 10.0;   // one line and one circle per grid cell
+using grid::GridDrawingPath;
+using grid::kCell;
+using grid::Side;
+using grid::WriteGridDrawing;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double HeapMB() {
     struct mallinfo2 m = mallinfo2();
     return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
-}
-
-long Side(long objects) { return long(std::ceil(std::sqrt(double(objects) / 2.0))); }
-
-// `objects` entities on eight layers, cell by cell: a line across the cell's
-// lower left, a circle in its upper right.
-std::unique_ptr<Database> MakeGridDrawing(long objects) {
-    auto db = Database::CreateEmpty();
-    for (int i = 0; i < 8; ++i) {
-        std::string name = "GRID" + std::to_string(i);
-        db->AddRecord("LAYER", DefaultRecordGroups("LAYER", name, db.get()));
-    }
-    long side = Side(objects);
-    for (long made = 0, cell = 0; made < objects; ++cell) {
-        double x = double(cell % side) * kCell, y = double(cell / side) * kCell;
-        std::string layer = "GRID" + std::to_string(cell % 8);
-        GroupList line{Group::Str(8, layer), Group::Pt(10, x + 1, y + 1), Group::Pt(11, x + 6, y + 4)};
-        NormalizeEntity("LINE", line);
-        db->AddEntity("LINE", std::move(line), 0);
-        if (++made == objects) break;
-        GroupList circle{Group::Str(8, layer), Group::Pt(10, x + 7, y + 7), Group::Real(40, 2)};
-        NormalizeEntity("CIRCLE", circle);
-        db->AddEntity("CIRCLE", std::move(circle), 0);
-        ++made;
-    }
-    return db;
-}
-
-bool WriteGridDrawing(long objects, const std::string &path) {
-    std::string error;
-    auto db = MakeGridDrawing(objects);
-    if (!SaveDxfFile(*db, path, &error)) {
-        std::fprintf(stderr, "host_bench: cannot write %s: %s\n", path.c_str(), error.c_str());
-        return false;
-    }
-    return true;
-}
-
-// The drawing of `objects` objects as a file, written on first use.
-std::string GridDrawingPath(long objects) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "tollex-host-bench";
-    fs::create_directories(dir);
-    std::string path = (dir / ("grid-" + std::to_string(objects) + ".dxf")).string();
-    if (!fs::exists(path) && !WriteGridDrawing(objects, path)) std::exit(1);
-    return path;
 }
 
 // A square window around the grid's middle: `fraction` of the grid's side,
@@ -288,16 +246,6 @@ void MoveWindowUndo(benchmark::State &state) {
     StepThenUndo(state, WindowIds(state.range(0)), {base, second}, "MOVE");
 }
 
-std::vector<long> Sizes() {
-    std::vector<long> sizes;
-    const char *env = std::getenv("TOLLEX_BENCH_OBJECTS");
-    std::stringstream in(env && *env ? env : "100000,300000,1000000");
-    std::string item;
-    while (std::getline(in, item, ','))
-        if (long n = std::atol(item.c_str()); n >= 100) sizes.push_back(n);
-    return sizes;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -310,7 +258,7 @@ int main(int argc, char **argv) {
         return WriteGridDrawing(n, argv[3]) ? 0 : 1;
     }
     RegisterBuiltinCommands();
-    for (long n : Sizes()) {
+    for (long n : grid::Sizes("100000,300000,1000000")) {
         benchmark::RegisterBenchmark("LoadDxf", LoadDxf)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("SelectAll", SelectAll)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("SelectWindow", SelectWindow)->Arg(n)->Unit(benchmark::kMicrosecond);

@@ -7,11 +7,14 @@
 
 namespace torvel {
 
-
 std::string HandleToHex(uint64_t h) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%llX", (unsigned long long)h);
-    return buf;
+    char buf[16];
+    char *p = buf + sizeof buf;
+    do {
+        *--p = "0123456789ABCDEF"[h & 15];
+        h >>= 4;
+    } while (h);
+    return std::string(p, buf + sizeof buf);
 }
 
 bool HexToHandle(const std::string &hex, uint64_t *h) {
@@ -83,12 +86,24 @@ uint64_t Database::AllocateHandle() {
 // Puts the object's own handle group first and the owner pointer after it
 // (and after any 102 reactor blocks), the order other programs expect. Other
 // 5 and 105 groups are data and stay.
+static void PlaceOwner(GroupList &groups, uint64_t ownerHandle);
+
 static void PlaceHandleAndOwner(const std::string &type, GroupList &groups, uint64_t handle,
                                 const uint64_t *ownerHandle) {
     int own = OwnHandleIndex(type, groups);
-    if (own >= 0) groups.erase(groups.begin() + own);
-    groups.insert(groups.begin(), Group::Hnd(type == "DIMSTYLE" ? 105 : 5, HandleToHex(handle)));
-    if (!ownerHandle) return;
+    Group hex = Group::Hnd(type == "DIMSTYLE" ? 105 : 5, HandleToHex(handle));
+    if (own >= 0) {
+        // the handle group moves to the front in place (no new list)
+        std::rotate(groups.begin(), groups.begin() + own, groups.begin() + own + 1);
+        groups[0] = std::move(hex);
+    } else {
+        groups.insert(groups.begin(), std::move(hex));
+    }
+    if (ownerHandle) PlaceOwner(groups, *ownerHandle);
+}
+
+// The owner pointer of a list whose own handle group is already first.
+static void PlaceOwner(GroupList &groups, uint64_t ownerHandle) {
     // the owner is the first 330 outside a 102 block, before the first
     // subclass marker; a new one goes after the handle and the 102 blocks
     size_t pos = 1;
@@ -106,12 +121,12 @@ static void PlaceHandleAndOwner(const std::string &type, GroupList &groups, uint
             continue;
         }
         if (g.code == 330) {
-            groups[i].text = HandleToHex(*ownerHandle);
+            groups[i].text = HandleToHex(ownerHandle);
             return;
         }
         placed = true;
     }
-    groups.insert(groups.begin() + long(pos), Group::Hnd(330, HandleToHex(*ownerHandle)));
+    groups.insert(groups.begin() + long(pos), Group::Hnd(330, HandleToHex(ownerHandle)));
 }
 
 ObjectId Database::AddObject(Section section, const std::string &type, GroupList groups, uint64_t handle) {
@@ -147,7 +162,7 @@ ObjectId Database::AddEntity(const std::string &type, GroupList groups, ObjectId
     obj->owner = owner ? owner : block;
     const DbObject *ownerObj = Get(obj->owner);
     const uint64_t ownerHandle = ownerObj ? ownerObj->handle : 0;
-    PlaceHandleAndOwner(obj->type, obj->groups, obj->handle, &ownerHandle);
+    PlaceOwner(obj->groups, ownerHandle);   // AddObject put the handle first
     BlockDef *def = Block(block);
     if (def) {
         obj->order = def->entities.size();

@@ -91,14 +91,19 @@ std::string GroupString(const GroupList &list, int code, const std::string &fall
     return g ? g->text : fallback;
 }
 
+// A number of another kind reads as 0, as it did when each kind had its own
+// field.
 int64_t GroupInt(const GroupList &list, int code, int64_t fallback) {
     const Group *g = FindGroup(list, code);
-    return g ? g->integer : fallback;
+    if (!g) return fallback;
+    return g->kind == ValueKind::Real || g->kind == ValueKind::Point ? 0 : g->integer;
 }
 
 double GroupReal(const GroupList &list, int code, double fallback) {
     const Group *g = FindGroup(list, code);
-    return g ? g->real : fallback;
+    if (!g) return fallback;
+    bool integer = g->kind == ValueKind::Int16 || g->kind == ValueKind::Int32 || g->kind == ValueKind::Int64;
+    return integer || g->kind == ValueKind::Point ? 0 : g->real;
 }
 
 }  // namespace torvel

@@ -10,7 +10,7 @@
 
 namespace torvel {
 
-enum class ValueKind { String, Real, Point, Int16, Int32, Int64, Handle, Binary, None };
+enum class ValueKind : uint8_t { String, Real, Point, Int16, Int32, Int64, Handle, Binary, None };
 
 // What kind of value a group code carries, by the drawing-exchange ranges.
 ValueKind KindOfCode(int code);
@@ -19,14 +19,19 @@ ValueKind KindOfCode(int code);
 // (10-18, 110-112, 210, 1010-1013).
 bool IsPointCode(int code);
 
+// A drawing holds millions of these: the numbers share their storage (the
+// kind tells which one the group holds; a new group has them all 0), and a
+// short text stays inside the string.
 struct Group {
     int code = 0;
     ValueKind kind = ValueKind::None;
-    std::string text;                       // String, Handle (hex), Binary (raw bytes)
-    double real = 0;                        // Real
-    std::array<double, 3> point{0, 0, 0};   // Point
-    int64_t integer = 0;                    // Int16, Int32, Int64
     uint8_t fileDims = 0;                   // Point read from a file: 2 or 3 coordinates it had there; 0 otherwise
+    union {
+        std::array<double, 3> point{0, 0, 0};   // Point
+        double real;                            // Real (a point's x)
+        int64_t integer;                        // Int16, Int32, Int64
+    };
+    std::string text;                       // String, Handle (hex), Binary (raw bytes)
 
     static Group Str(int code, std::string s) {
         Group g; g.code = code; g.kind = ValueKind::String; g.text = std::move(s); return g;

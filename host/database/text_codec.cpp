@@ -303,13 +303,13 @@ void AppendEscape(char32_t c, std::string *out) {
     }
 }
 
+}  // namespace
+
 bool PlainAscii(const std::string &text) {
     for (unsigned char c : text)
         if (c >= 0x80 || c == '\\') return false;
     return true;
 }
-
-}  // namespace
 
 int DatabaseCodepage() { return gDatabaseCodepage; }
 void SetDatabaseCodepage(int codepage) { gDatabaseCodepage = codepage; }

@@ -44,6 +44,10 @@ size_t EscapeLengthAt(const std::string &text, size_t pos);
 // page has become those characters.
 std::string RecodeText(const std::string &text, int from, int to);
 
+// True when RecodeText leaves the text as it is whatever the code pages:
+// bytes below 0x80 and no backslash.
+bool PlainAscii(const std::string &text);
+
 // A line typed at the command line as text of `codepage`: taken as UTF-8
 // when it is valid UTF-8 (characters the code page lacks become escapes),
 // else as bytes of the code page already.

@@ -43,7 +43,7 @@ std::string Trim(const std::string &s) {
 
 }  // namespace
 
-PairSource::PairSource(std::istream &in) : in_(in), buf_(1 << 16) {}
+PairSource::PairSource(std::istream &in) : in_(in), buf_(1 << 20) {}
 
 std::string PairSource::Place(size_t where) const {
     return (binary_ ? "byte " : "line ") + std::to_string(where);
@@ -123,15 +123,15 @@ bool PairSource::Next(int *code, std::string *value, size_t *where) {
 }
 
 bool PairSource::NextText(int *code, std::string *value, size_t *where) {
-    std::string codeLine;
-    if (!NextLine(&codeLine)) return false;
+    if (!NextLine(&codeLine_)) return false;
     *where = line_;
-    std::string t = Trim(codeLine);
-    const char *b = t.c_str(), *e = b + t.size();
+    const char *b = codeLine_.data(), *e = b + codeLine_.size();
+    while (b < e && (*b == ' ' || *b == '\t')) ++b;
+    while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
     int c = 0;
     auto r = std::from_chars(b, e, c);
-    if (t.empty() || r.ec != std::errc() || r.ptr != e || c < 0 || c > 1071)
-        return Fail(line_, "bad group code \"" + t.substr(0, 40) + "\"");
+    if (b == e || r.ec != std::errc() || r.ptr != e || c < 0 || c > 1071)
+        return Fail(line_, "bad group code \"" + Trim(codeLine_).substr(0, 40) + "\"");
     *code = c;
     if (!NextLine(value)) {
         if (!error_.empty()) return false;

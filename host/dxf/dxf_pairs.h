@@ -43,6 +43,7 @@ private:
     bool started_ = false, binary_ = false, wideCodes_ = false;
     bool skipLF_ = false;
     size_t line_ = 0;
+    std::string codeLine_;   // kept between pairs: no allocation per line
     std::string error_;
 };
 

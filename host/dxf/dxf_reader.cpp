@@ -1,9 +1,11 @@
 #include "dxf/dxf_reader.h"
 
 #include <charconv>
+#include <deque>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -20,16 +22,18 @@ extern const std::size_t kSampleDrawingSize;
 
 namespace {
 
-std::string Trim(const std::string &s) {
+std::string_view TrimView(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
     return s.substr(b, e - b);
 }
 
-bool ParseReal(const std::string &text, double *out) {
-    std::string t = Trim(text);
-    const char *b = t.c_str(), *e = b + t.size();
+std::string Trim(const std::string &s) { return std::string(TrimView(s)); }
+
+bool ParseReal(std::string_view text, double *out) {
+    std::string_view t = TrimView(text);
+    const char *b = t.data(), *e = b + t.size();
     if (b < e && *b == '+') ++b;
     if (b == e) return false;
     double v = 0;
@@ -39,9 +43,9 @@ bool ParseReal(const std::string &text, double *out) {
     return true;
 }
 
-bool ParseInt(const std::string &text, int64_t *out) {
-    std::string t = Trim(text);
-    const char *b = t.c_str(), *e = b + t.size();
+bool ParseInt(std::string_view text, int64_t *out) {
+    std::string_view t = TrimView(text);
+    const char *b = t.data(), *e = b + t.size();
     if (b < e && *b == '+') ++b;
     if (b == e) return false;
     int64_t v = 0;
@@ -72,15 +76,19 @@ struct RawObject {
     uint64_t handle = 0;   // 0: none in the file
 };
 
+// Objects as read: a deque, so that a million of them are never moved to a
+// larger list (no copy, and no second list at the peak).
+using RawList = std::deque<RawObject>;
+
 struct RawTable {
     RawObject table;
     std::string name;
-    std::vector<RawObject> records;
+    RawList records;
 };
 
 struct RawBlock {
     RawObject begin, end;
-    std::vector<RawObject> entities;
+    RawList entities;
 };
 
 struct RawHeaderVar {
@@ -93,8 +101,8 @@ struct RawDrawing {
     std::vector<RawHeaderVar> header;
     std::vector<RawTable> tables;
     std::vector<RawBlock> blocks;
-    std::vector<RawObject> entities;
-    std::vector<RawObject> objects;
+    RawList entities;
+    RawList objects;
     std::vector<std::pair<std::string, GroupList>> extra;
     bool binary = false;   // places are byte offsets, not lines
 };
@@ -118,18 +126,19 @@ private:
     }
     // Next pair; false at the end of the input or on an error (error set).
     bool Next(Pair *p);
-    void Push(const Pair &p) { pushed_ = p; hasPushed_ = true; }
+    void Push(Pair &p) { std::swap(pushed_, p); hasPushed_ = true; }
     bool NextOrFail(Pair *p, const std::string &where);
     bool ToGroup(const Pair &p, Group *g);
     bool ReadBody(const std::string &type, size_t line, RawObject *obj);
     bool ReadHeader(RawDrawing *d);
     bool ReadTables(RawDrawing *d);
     bool ReadBlocks(RawDrawing *d);
-    bool ReadObjects(std::vector<RawObject> *list, const std::string &section);
+    bool ReadObjects(RawList *list, const std::string &section);
     bool ReadRaw(GroupList *list, const std::string &section);
     bool ParseSections(RawDrawing *d);
 
     PairSource src_;
+    GroupList scratch_;   // the groups of the object being read: its list is then made to size
     Pair pushed_;
     bool hasPushed_ = false;
 };
@@ -150,8 +159,8 @@ bool Parser::NextOrFail(Pair *p, const std::string &where) {
     return Fail(src_.Here(), "unexpected end of file in " + where);
 }
 
+// g is a new group.
 bool Parser::ToGroup(const Pair &p, Group *g) {
-    *g = Group();
     g->code = p.code;
     g->kind = KindOfCode(p.code);
     auto bad = [&](const char *what) {
@@ -199,7 +208,7 @@ bool Parser::ToGroup(const Pair &p, Group *g) {
         if (!ParseInt(p.value, &g->integer)) return bad("bad integer");
         break;
     case ValueKind::Handle:
-        g->text = Trim(p.value);
+        g->text.assign(TrimView(p.value));
         // an empty pointer is no object; an empty own handle (5, 105) stays
         // empty for the handle check, which gives the object a new one
         if (g->text.empty() && p.code != 5 && p.code != 105) g->text = "0";
@@ -229,6 +238,8 @@ bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
     bool inXData = false;
     bool plainData = false;   // inside an XRECORD's data 102 is a value, not a bracket
     size_t open102 = 0;   // line of an open 102 "{NAME" block
+    const bool xrecord = type == "XRECORD";
+    scratch_.clear();
     Pair p;
     for (;;) {
         if (!Next(&p)) {
@@ -238,12 +249,15 @@ bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
         if (p.code == 0) {
             if (open102) return Fail(open102, "102 group \"{\" without its \"}\" in " + type);
             Push(p);
+            // one allocation, of the size the object keeps
+            obj->groups.reserve(scratch_.size());
+            for (Group &g : scratch_) obj->groups.push_back(std::move(g));
             return true;
         }
         if (p.code == 999) continue;  // comment
         Group g;
         if (!ToGroup(p, &g)) return false;
-        if (p.code == 100 && type == "XRECORD" && !open102 && Trim(p.value) == "AcDbXrecord") plainData = true;
+        if (p.code == 100 && xrecord && !open102 && TrimView(p.value) == "AcDbXrecord") plainData = true;
         if (p.code == 102 && !inXData && !plainData) {
             // application groups: "{NAME" ... "}", not nested
             bool opens = !g.text.empty() && g.text[0] == '{';
@@ -252,7 +266,7 @@ bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
             open102 = opens ? p.line : 0;
         }
         if (p.code == 1001) inXData = true;
-        (inXData ? obj->xdata : obj->groups).push_back(std::move(g));
+        (inXData ? obj->xdata : scratch_).push_back(std::move(g));
     }
 }
 
@@ -337,7 +351,7 @@ bool Parser::ReadBlocks(RawDrawing *d) {
     }
 }
 
-bool Parser::ReadObjects(std::vector<RawObject> *list, const std::string &section) {
+bool Parser::ReadObjects(RawList *list, const std::string &section) {
     Pair p;
     for (;;) {
         if (!NextOrFail(&p, section + " (no ENDSEC)")) return false;
@@ -423,7 +437,7 @@ private:
     bool CheckHandle(RawObject &o);
     bool BuildTables();
     bool BuildBlocks();
-    bool AddEntities(std::vector<RawObject> &list, ObjectId block);
+    bool AddEntities(RawList &list, ObjectId block);
     ObjectId AddOne(RawObject &o, ObjectId block, ObjectId owner);
     void Prepare(RawObject &o);
     void AddMissingLayers();
@@ -465,6 +479,9 @@ bool Builder::CheckHandle(RawObject &o) {
 }
 
 bool Builder::CollectHandles() {
+    size_t count = raw_.entities.size() + raw_.objects.size();
+    for (const RawBlock &b : raw_.blocks) count += b.entities.size() + 2;
+    seen_.reserve(count);
     for (RawTable &t : raw_.tables) {
         if (!CheckHandle(t.table)) return false;
         for (RawObject &r : t.records)
@@ -646,12 +663,19 @@ ObjectId Builder::AddOne(RawObject &o, ObjectId block, ObjectId owner) {
     return id;
 }
 
-bool Builder::AddEntities(std::vector<RawObject> &list, ObjectId block) {
+// Each object read leaves the list once it is in the drawing: the list's
+// memory goes back while the drawing grows.
+bool Builder::AddEntities(RawList &list, ObjectId block) {
     ObjectId model = db_.ModelSpace(), paper = db_.PaperSpace();
     const DbObject *paperRecord = db_.Get(paper);
     const std::string paperHex = paperRecord ? HandleToHex(paperRecord->handle) : "";
-    for (size_t i = 0; i < list.size();) {
-        RawObject &e = list[i];
+    auto addFront = [&](ObjectId target, ObjectId owner) {
+        ObjectId id = AddOne(list.front(), target, owner);
+        list.pop_front();
+        return id;
+    };
+    while (!list.empty()) {
+        RawObject &e = list.front();
         if (e.type == "VERTEX" || e.type == "ATTRIB" || e.type == "SEQEND")
             return Fail(e.line, e.type + " outside a POLYLINE or INSERT");
         ObjectId target = block;
@@ -660,14 +684,16 @@ bool Builder::AddEntities(std::vector<RawObject> &list, ObjectId block) {
             bool onPaper = GroupInt(e.groups, 67) == 1 || (owner && !paperHex.empty() && UpperAscii(owner->text) == paperHex);
             target = onPaper && paper ? paper : model;
         }
+        const char *sub = e.type == "POLYLINE" ? "VERTEX" : (e.type == "INSERT" && GroupInt(e.groups, 66)) ? "ATTRIB" : nullptr;
+        if (!sub) {
+            addFront(target, 0);
+            continue;
+        }
         std::string layer = GroupString(e.groups, 8, "0");
-        std::string sub = e.type == "POLYLINE" ? "VERTEX" : (e.type == "INSERT" && GroupInt(e.groups, 66)) ? "ATTRIB" : "";
-        ObjectId parent = AddOne(e, target, 0);
-        ++i;
-        if (sub.empty()) continue;
-        while (i < list.size() && list[i].type == sub) AddOne(list[i++], target, parent);
-        if (i < list.size() && list[i].type == "SEQEND") {
-            AddOne(list[i++], target, parent);
+        ObjectId parent = addFront(target, 0);
+        while (!list.empty() && list.front().type == sub) addFront(target, parent);
+        if (!list.empty() && list.front().type == "SEQEND") {
+            addFront(target, parent);
         } else {
             // a sequence without its end marker gets one
             RawObject end;
@@ -855,11 +881,14 @@ void Builder::RepairLayouts() {
 // properties, as a host does when it opens such a drawing.
 void Builder::AddMissingLayers() {
     std::unordered_set<std::string> known;
+    const std::string *previous = nullptr;   // runs of objects on one layer are the rule
     for (ObjectId id = 1; id <= db_.ObjectCount(); ++id) {
         const DbObject *o = db_.Get(id);
         if (!o || o->section != Section::Entity) continue;
         const Group *layer = FindGroup(o->groups, 8);
-        if (!layer || layer->text.empty() || !known.insert(layer->text).second) continue;
+        if (!layer || layer->text.empty() || (previous && *previous == layer->text)) continue;
+        previous = &layer->text;
+        if (!known.insert(layer->text).second) continue;
         if (!db_.FindRecord("LAYER", layer->text))
             db_.AddRecord("LAYER", DefaultRecordGroups("LAYER", layer->text, &db_));
     }

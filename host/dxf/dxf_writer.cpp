@@ -14,13 +14,20 @@
 
 namespace torvel {
 
+// The shortest text that reads back as v, into buf (64 bytes); its length.
+static size_t FormatRealTo(double v, char *buf) {
+    if (!std::isfinite(v)) v = 0;   // never write what no reader accepts
+    auto r = std::to_chars(buf, buf + 60, v);
+    size_t n = size_t(r.ptr - buf);
+    bool marked = false;   // a point or an exponent: read as a real, not an integer
+    for (size_t i = 0; i < n && !marked; ++i) marked = buf[i] == '.' || buf[i] == 'e' || buf[i] == 'E';
+    if (!marked) buf[n++] = '.', buf[n++] = '0';
+    return n;
+}
+
 std::string FormatReal(double v) {
-    if (!std::isfinite(v)) return "0.0";  // never write what no reader accepts
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    std::string s(buf, r.ptr);
-    if (s.find_first_of(".eE") == std::string::npos) s += ".0";
-    return s;
+    return std::string(buf, FormatRealTo(v, buf));
 }
 
 namespace {
@@ -44,7 +51,7 @@ bool KnownType(const std::string &t) {
 // Whether a point group is written with its z coordinate: the format keeps
 // some points two-dimensional (Two), most three-dimensional (Three); points of
 // objects this writer does not know get a z only when it is not 0 (Auto).
-Dim PointDim(const std::string &type, int code, int occurrence) {
+Dim PointDim(const std::string &type, bool known, int code, int occurrence) {
     if (code >= 1010) return Dim::Three;
     if (type == "LWPOLYLINE" && code == 10) return Dim::Two;
     if (type == "HATCH" || type == "MPOLYGON") {
@@ -58,7 +65,7 @@ Dim PointDim(const std::string &type, int code, int occurrence) {
     if (type == "VIEW" && code == 10) return Dim::Two;
     if ((type == "LAYOUT" || type == "IMAGEDEF") && (code == 10 || code == 11)) return Dim::Two;
     if (type == "SPATIAL_FILTER" && code == 10) return Dim::Two;
-    return KnownType(type) ? Dim::Three : Dim::Auto;
+    return known ? Dim::Three : Dim::Auto;
 }
 
 bool HeaderPoint2D(const std::string &var) {
@@ -79,32 +86,69 @@ std::string OneLine(const std::string &s) {
     return r;
 }
 
+// Whether a value goes to the file as it is: one line of plain ASCII.
+bool PlainLine(const std::string &s) {
+    for (unsigned char c : s)
+        if (c >= 0x80 || c == '\\' || c == '\r' || c == '\n') return false;
+    return true;
+}
+
 class Writer {
 public:
     Writer(const Database &db, std::ostream &os)
-        : db_(db), os_(os), fromCodepage_(DatabaseCodepage()), toCodepage_(FileCodepageOf(db)) {}
+        : db_(db), os_(os), fromCodepage_(DatabaseCodepage()), toCodepage_(FileCodepageOf(db)) {
+        out_.reserve(kFlushAt + kMaxDxfLine + 64);
+    }
     bool Run();
     std::string error;
 
 private:
-    void Pair(int code, const std::string &value) {
-        // one line whatever the value holds (names and handles included)
-        if (value.find_first_of("\r\n") != std::string::npos) return Pair(code, OneLine(value));
-        // text in the file's encoding (values that are plain ASCII stay as they are)
-        std::string text = RecodeText(value, fromCodepage_, toCodepage_);
+    static constexpr size_t kFlushAt = size_t(1) << 20;
+
+    // The text goes to a large buffer, written out a megabyte at a time.
+    void Flush() {
+        if (!out_.empty()) os_.write(out_.data(), std::streamsize(out_.size()));
+        out_.clear();
+    }
+    void Emit(int code, const char *text, size_t size) {
         // a line the reader would refuse is never written: the save fails
         // instead, and the previous file stays
-        if (text.size() > kMaxDxfLine) {
+        if (size > kMaxDxfLine) {
             if (error.empty())
-                error = "a value of " + std::to_string(text.size()) + " bytes (group " + std::to_string(code) +
-                        " of " + current_ + ") is longer than a drawing file line may be";
+                error = "a value of " + std::to_string(size) + " bytes (group " + std::to_string(code) + " of " +
+                        Current() + ") is longer than a drawing file line may be";
             return;
         }
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%3d\n", code);
-        os_ << buf << text << '\n';
+        auto r = std::to_chars(buf, buf + sizeof buf, code);
+        for (long pad = 3 - long(r.ptr - buf); pad > 0; --pad) out_ += ' ';
+        out_.append(buf, r.ptr);
+        out_ += '\n';
+        out_.append(text, size);
+        out_ += '\n';
+        if (out_.size() >= kFlushAt) Flush();
     }
-    void Int(int code, int64_t v) { Pair(code, std::to_string(v)); }
+    void Pair(int code, const std::string &value) {
+        if (PlainLine(value)) return Emit(code, value.data(), value.size());
+        // one line whatever the value holds (names and handles included)
+        if (value.find_first_of("\r\n") != std::string::npos) return Pair(code, OneLine(value));
+        // text in the file's encoding
+        std::string text = RecodeText(value, fromCodepage_, toCodepage_);
+        Emit(code, text.data(), text.size());
+    }
+    void Int(int code, int64_t v) {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, v);
+        Emit(code, buf, size_t(r.ptr - buf));
+    }
+    void Real(int code, double v) {
+        char buf[64];
+        size_t n = FormatRealTo(v, buf);
+        Emit(code, buf, n);
+    }
+    std::string Current() const {
+        return current_ ? current_->type + " " + HandleToHex(current_->handle) : std::string("the header");
+    }
     void WriteGroup(const Group &g, Dim dim);
     void WriteObject(const DbObject &o, bool paperSpace = false);
     void WriteTable(const SymbolTable &t);
@@ -114,27 +158,31 @@ private:
     const Database &db_;
     std::ostream &os_;
     int fromCodepage_, toCodepage_;
-    std::string current_ = "the header";   // what is being written, for the message
+    std::string out_;
+    const DbObject *current_ = nullptr;   // what is being written, for the message (null: the header)
 };
 
 void Writer::WriteGroup(const Group &g, Dim dim) {
     switch (g.kind) {
     case ValueKind::Point:
-        Pair(g.code, FormatReal(g.point[0]));
-        Pair(g.code + 10, FormatReal(g.point[1]));
+        Real(g.code, g.point[0]);
+        Real(g.code + 10, g.point[1]);
         // a z where the format has none is still written when it is not 0:
         // readers take x, y and z as one point, and nothing is lost; a point
         // of a type this writer does not know keeps the z it came with
         if (dim == Dim::Three || g.point[2] != 0 || (dim == Dim::Auto && g.fileDims == 3))
-            Pair(g.code + 20, FormatReal(g.point[2]));
+            Real(g.code + 20, g.point[2]);
         break;
-    case ValueKind::Real: Pair(g.code, FormatReal(g.real)); break;
+    case ValueKind::Real: Real(g.code, g.real); break;
     case ValueKind::Int16:
     case ValueKind::Int32:
     case ValueKind::Int64: Int(g.code, g.integer); break;
     // an empty pointer is written as no object; an empty 5 (a dimension
     // style's arrow block name) stays empty
-    case ValueKind::Handle: Pair(g.code, g.text.empty() && g.code != 5 && g.code != 105 ? "0" : g.text); break;
+    case ValueKind::Handle:
+        if (g.text.empty() && g.code != 5 && g.code != 105) Emit(g.code, "0", 1);
+        else Pair(g.code, g.text);
+        break;
     case ValueKind::Binary: {
         static const char hex[] = "0123456789ABCDEF";
         std::string s;
@@ -148,13 +196,16 @@ void Writer::WriteGroup(const Group &g, Dim dim) {
 }
 
 void Writer::WriteObject(const DbObject &o, bool paperSpace) {
-    current_ = o.type + " " + HandleToHex(o.handle);
+    current_ = &o;
     Pair(0, o.type);
     bool needSpaceFlag = paperSpace && !FindGroup(o.groups, 67);
-    int occurrences[1100] = {};
+    const bool known = KnownType(o.type);
+    int tens = 0;   // code 10 groups so far: a hatch's first one is its elevation point
     for (const Group &g : o.groups) {
-        int n = (g.code >= 0 && g.code < 1100) ? occurrences[g.code]++ : 0;
-        WriteGroup(g, PointDim(o.type, g.code, n));
+        Dim dim = Dim::Three;
+        if (g.kind == ValueKind::Point) dim = PointDim(o.type, known, g.code, g.code == 10 ? tens : 0);
+        if (g.code == 10) ++tens;
+        WriteGroup(g, dim);
         // an entity of the paper-space list carries the paper-space flag
         if (needSpaceFlag && g.code == 100 && g.text == "AcDbEntity") { Int(67, 1); needSpaceFlag = false; }
     }
@@ -266,6 +317,7 @@ bool Writer::Run() {
         Pair(0, "ENDSEC");
     }
     Pair(0, "EOF");
+    Flush();
     os_.flush();
     if (!os_ && error.empty()) error = "writing failed (disk full?)";
     return error.empty();

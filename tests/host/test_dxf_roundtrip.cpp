@@ -334,3 +334,34 @@ TEST(DxfRoundTrip, LayersObjectsUseButTheTableLacksAreMade) {
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(CompareDrawings(*db, *back), "");
 }
+
+TEST(DxfRoundTrip, DrawingsLargerThanTheReadAndWriteBuffersComeBackWhole) {
+    // 30,000 lines (several megabytes of text) on layers the R12 file's
+    // table lacks, in runs: L0 L0 L0 L1 L1 L1 L2 ... L4 L0 ...
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    const int kLines = 30000;
+    for (int i = 0; i < kLines; ++i) {
+        std::string n = std::to_string(i);
+        text += "0\nLINE\n8\nL" + std::to_string(i / 3 % 5) + "\n10\n" + n + ".25\n20\n-" + n + "\n30\n0\n11\n" + n +
+                "\n21\n1e-7\n31\n0\n";
+    }
+    text += "0\nENDSEC\n0\nEOF\n";
+    std::string error;
+    auto db = ReadText(text, &error);
+    ASSERT_TRUE(db) << error;
+    EXPECT_EQ(db->Table("LAYER")->records.size(), 6u) << "0 and L0 to L4";
+    std::vector<const DbObject *> lines = SpaceEntities(*db, db->ModelSpace());
+    ASSERT_EQ(lines.size(), size_t(kLines));
+    const Group *start = FindGroup(lines.back()->groups, 10);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->point[0], 29999.25);
+    EXPECT_EQ(start->point[1], -29999);
+    EXPECT_EQ(GroupString(lines.back()->groups, 8), "L4");
+
+    std::string written = WriteText(*db);
+    ASSERT_GT(written.size(), size_t(3) << 20) << "the text must pass the one-megabyte buffers";
+    auto back = ReadText(written, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(CompareDrawings(*db, *back), "");
+    EXPECT_EQ(WriteText(*back), written);
+}
