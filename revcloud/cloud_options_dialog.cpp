@@ -76,7 +76,8 @@ int EditCloudOptions(double *length, std::string *style) {
         int result = dialog.DoModal();
         if (result == ui::kIdOk) {
             sds_real typed = 0;
-            if (sds_distof(dialog.lengthText.c_str(), -1, &typed) == RTNORM) *length = typed;
+            // an arc needs a length: a text that gives none keeps the old one
+            if (sds_distof(dialog.lengthText.c_str(), -1, &typed) == RTNORM && typed > 0) *length = typed;
             *style = dialog.styleIndex == 0 ? "Normal" : "Calligraphy";
             return 1;
         }
@@ -84,6 +85,6 @@ int EditCloudOptions(double *length, std::string *style) {
         char prompt[SDS_MAX_STRING + 64];
         std::snprintf(prompt, sizeof prompt, "\n指定圓弧長度 <%s>: ", dialog.lengthText.c_str());
         sds_real picked = 0;
-        if (sds_getdist(nullptr, prompt, &picked) == RTNORM) *length = picked;
+        if (sds_getdist(nullptr, prompt, &picked) == RTNORM && picked > 0) *length = picked;
     }
 }

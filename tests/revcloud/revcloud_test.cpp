@@ -210,10 +210,12 @@ TEST(Revcloud, OptionsAndTheHiddenArcKeywordOpenTheDialog) {
         EXPECT_TRUE(Has(run.transcript(), "Dialog 4007")) << run.transcript();
         EXPECT_TRUE(Has(run.transcript(), Big5("圓弧長度 = 25.0000，圓弧樣式 = Normal"))) << run.transcript();
     }
-    // Cancel changes nothing; a text that is no distance keeps the length
-    Result run = RunCloud("revcloud\no\nset 4031 40\nclick 4029\ncancel\no\nset 4031 abc\nok\nx\n");
+    // Cancel changes nothing; a text that is no distance, or no length,
+    // keeps the length
+    Result run = RunCloud(
+        "revcloud\no\nset 4031 40\nclick 4029\ncancel\no\nset 4031 abc\nok\no\nset 4031 -5\nok\no\nset 4031 0\nok\nx\n");
     ASSERT_RAN(run);
-    EXPECT_EQ(Count(run.transcript(), Big5("圓弧長度 = 15.0000，圓弧樣式 = Normal")), 3) << run.transcript();
+    EXPECT_EQ(Count(run.transcript(), Big5("圓弧長度 = 15.0000，圓弧樣式 = Normal")), 5) << run.transcript();
 }
 
 TEST(Revcloud, PickReplacesTheTypedLengthAndDropsTheChosenStyle) {
