@@ -44,33 +44,39 @@ void EndPolyline() {
     for (int tries = 0; tries < 4 && HostCommandActive(); ++tries) sds_command(RTSTR, "", RTNONE);
 }
 
+// One cloud: PLINE is fed from the first point on.
 class CloudRun {
 public:
-    explicit CloudRun(double angle) : angle_(angle) {}
+    CloudRun(double angle, const sds_point first) : angle_(angle) {
+        Copy(first, first_);
+        Copy(first, arcStart_);
+    }
 
+    // Starts PLINE and follows the cursor until the cloud closes, the user
+    // ends it open, or cancels.
     void Track();
 
 private:
-    bool Calligraphy() const { return MbcsEqualNoCase(CloudArcStyle, "Calligraphy"); }
+    static void Copy(const sds_point from, sds_point to) {
+        for (int i = 0; i < 3; ++i) to[i] = from[i];
+    }
+    static bool Calligraphy() { return MbcsEqualNoCase(CloudArcStyle, "Calligraphy"); }
+    // Ends the arc at the cursor; PLINE then waits for the next arc's end
+    // point, with the same included angle.
     void FixArc(const sds_point cursor) {
         sds_command(RTPOINT, cursor, RTSTR, "_a", RTREAL, angle_, RTNONE);
         Copy(cursor, arcStart_);
     }
+    // The host draws the arc to the cursor and takes it back.
     void PreviewArc(const sds_point cursor) {
         sds_command(RTPOINT, cursor, RTSTR, "_u", RTNONE);
         if (Calligraphy()) sds_command(RTSTR, "_w", RTSTR, "0", RTREAL, 0.1 * CloudArcLength, RTNONE);
         sds_command(RTSTR, "_a", RTREAL, angle_, RTNONE);
     }
-    static void Copy(const sds_point from, sds_point to) {
-        for (int i = 0; i < 3; ++i) to[i] = from[i];
-    }
 
-public:
+    double angle_;
     sds_point first_ = {0, 0, 0};
     sds_point arcStart_ = {0, 0, 0};
-
-private:
-    double angle_;
 };
 
 void CloudRun::Track() {
@@ -134,13 +140,13 @@ void RevcloudCommand() {
     if (CloudArcLength == 0) CloudArcLength = 15.0;
     if (CloudArcStyle.empty()) CloudArcStyle = "Normal";
 
-    CloudRun run(angle);
+    sds_point first = {0, 0, 0};
     for (;;) {
         sds_initget(0, "Options Arc eXit");
         char length[SDS_MAX_STRING] = {};
         sds_rtos(CloudArcLength, -1, -1, length);
         sds_printf("\n圓弧長度 = %s，圓弧樣式 = %s", length, CloudArcStyle.c_str());
-        int status = sds_getpoint(nullptr, "\n指定云線的起點或 [退出(X)/選項(O)] <退出>: ", run.first_);
+        int status = sds_getpoint(nullptr, "\n指定云線的起點或 [退出(X)/選項(O)] <退出>: ", first);
         if (status == RTNORM) break;
         if (status == RTKWORD) {
             char keyword[SDS_MAX_STRING] = {};
@@ -150,8 +156,8 @@ void RevcloudCommand() {
                 EditCloudOptions(&CloudArcLength, &CloudArcStyle);
             continue;
         }
+        // cancel, Enter, and an input that has ended
         if (status == RTCAN || status == RTNONE || status == RTERROR) return;
     }
-    for (int i = 0; i < 3; ++i) run.arcStart_[i] = run.first_[i];
-    run.Track();
+    CloudRun(angle, first).Track();
 }
