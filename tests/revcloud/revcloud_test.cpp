@@ -257,3 +257,13 @@ TEST(Revcloud, VariablesComeBackOnEveryWayOut) {
     ASSERT_EQ(Clouds(run).size(), 1u);
     EXPECT_EQ(Clouds(run)[0].constantWidth, 0);
 }
+
+TEST(Revcloud, HostPlineEndsOnEnterAtTheEndPointOfAnAngledArc) {
+    // the prompt revcloud leaves PLINE at: Enter ends the polyline as drawn
+    Result run = RunCloud(std::string("pline\n0,0\na\na\n90\n10,0\na\n90\n\n") + kThenLine);
+    ASSERT_RAN(run);
+    std::vector<Polyline> plines = Clouds(run);
+    ASSERT_EQ(plines.size(), 1u) << run.transcript();
+    ExpectVertices(plines[0], {{0, 0}, {10, 0}}, BulgeOf(90));
+    EXPECT_TRUE(LineDrawnAfter(run)) << run.transcript();
+}
