@@ -6,6 +6,7 @@
 #include "gallery/gallery_commands.h"
 #include "layers/layer_commands.h"
 #include "layerstates/lman_command.h"
+#include "revcloud/revcloud_command.h"
 #include "select/select_commands.h"
 #include "shortcuts/shortcut_commands.h"
 #include "text/text_commands.h"
@@ -43,7 +44,7 @@ const CommandRow CommandTable[CommandCount] = {
     {"C:exf", ExfCommand},                  // 26
     {"C:excp", ExcpCommand},                // 27
     {"C:exwp", ExwpCommand},                // 28
-    {"C:revcloud", CommandNotAvailable},    // 29
+    {"C:revcloud", RevcloudCommand},        // 29
     {"C:xdata", XdataCommand},              // 30
     {"C:xdlist", XdlistCommand},            // 31
     {"C:find", FindCommand},                // 32

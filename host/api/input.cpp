@@ -579,7 +579,8 @@ int SDS_CALL sds_grread(int track, int *type, struct sds_resbuf *result) {
             return RTNORM;
         }
         if (u == "RBUTTON") {
-            *type = 25;
+            // the right button acts as Enter: an auxiliary button, number 0
+            *type = 11;
             result->restype = RTSHORT;
             result->resval.rint = 0;
             return RTNORM;

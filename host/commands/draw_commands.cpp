@@ -396,6 +396,9 @@ void Pline::ArcMode(bool *done) {
         if (!Ask("\nSpecify endpoint of arc or [CEnter/Radius]: ", &isPoint, &p, &t)) return cancelled();
         if (isPoint) {
             AddArc(p, theta);
+        } else if (t.empty()) {
+            // Enter ends the polyline as drawn so far, as at the arc prompt
+            *done = true;
         } else if (Is(t, {"CE", "CENTER", "CENTRE"})) {
             Vec2 c;
             if (!AskPoint("\nSpecify center point of arc: ", &c)) return cancelled();

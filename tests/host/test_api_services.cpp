@@ -136,7 +136,7 @@ TEST_F(Services, GrreadReadsTheCursorStream) {
         int type;
         double x, y;   // points
         int key;       // keys
-    } expected[] = {{5, 1, 2, 0}, {3, 3, 4, 0}, {3, 5, 6, 0}, {2, 0, 0, 65}, {25, 0, 0, 0}, {2, 0, 0, 13},
+    } expected[] = {{5, 1, 2, 0}, {3, 3, 4, 0}, {3, 5, 6, 0}, {2, 0, 0, 65}, {11, 0, 0, 0}, {2, 0, 0, 13},
                     {5, 7, 8, 0}};
     for (const Expect &x : expected) {
         int type = -1;

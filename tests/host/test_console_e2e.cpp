@@ -21,6 +21,8 @@ const std::string kNotAvailable = "\xA6\xB9\xAA\xA9\xA5\xBB\xA9|\xA5\xBC\xB4\xA3
 const std::string kLmanOptions = "\n\xBF\xE9\xA4J\xB9\xCF\xBCh\xAA\xAC\xBA" "A\xBF\xEF\xB6\xB5 [?/";
 // ddc's first prompt "\n请选择倒角线:" (GBK): the command of row 46 ran.
 const std::string kDdcPrompt = "\n\xC7\xEB\xD1\xA1\xD4\xF1\xB5\xB9\xBD\xC7\xCF\xDF:";
+// revcloud's start prompt "\n指定云線的起點" (Big5): the command of row 29 ran.
+const std::string kRevcloudPrompt = "\n\xAB\xFC\xA9w\xA4\xAA\xBDu\xAA\xBA\xB0_\xC2I";
 const std::string kLinkError = "\xA5X\xB2{\xBF\xF9\xBB~: \xA4\xA3\xAF\xE0\xB3s\xB1\xB5\xA8\xECtorvel - ";
 
 std::string HeaderValue(const torvel::Database &db, const std::string &var) {
@@ -34,12 +36,12 @@ std::string HeaderValue(const torvel::Database &db, const std::string &var) {
 TEST(Console, CommandsReachTheirRowsByName) {
     // rows 0, 29 and 46, typed in any case
     HostOptions o;
-    o.script = "lman\n^C\nREVCLOUD\nDdc\n";
+    o.script = "lman\n^C\nREVCLOUD\n\nDdc\n";
     HostRun r = RunHost(o);
     ASSERT_TRUE(r.ok()) << r.Describe();
-    EXPECT_EQ(Count(r.transcript, kNotAvailable), 1) << r.Describe();
+    EXPECT_EQ(Count(r.transcript, kNotAvailable), 0) << r.Describe();
     EXPECT_EQ(Count(r.transcript, kLmanOptions), 1) << r.Describe();
-    EXPECT_NE(r.transcript.find("\nrevcloud: "), std::string::npos);
+    EXPECT_EQ(Count(r.transcript, kRevcloudPrompt), 1) << r.Describe();
     EXPECT_EQ(Count(r.transcript, kDdcPrompt), 1) << r.Describe();
 }
 
