@@ -77,7 +77,14 @@ bool ReadWord(const std::string &prompt, std::string *answer) {
     if (FromQueue(answer)) return true;
     std::string line;
     if (!TakeLine(&line)) return false;
-    size_t space = line.find(' ');
+    // A double-quoted word keeps its spaces ("C:\My Drawings\door.dxf"), so a
+    // file name can be answered within a line; an unclosed quote runs to the end.
+    size_t from = 0;
+    if (!line.empty() && line[0] == '"') {
+        size_t close = line.find('"', 1);
+        from = close == std::string::npos ? line.size() : close + 1;
+    }
+    size_t space = line.find(' ', from);
     if (space != std::string::npos) {
         restOfLine = line.substr(space + 1);
         haveRest = true;
