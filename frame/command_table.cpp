@@ -2,7 +2,6 @@
 
 #include "blocks/block_commands.h"
 #include "blocks/xlist.h"
-#include "frame/placeholder.h"
 #include "gallery/gallery_commands.h"
 #include "layers/layer_commands.h"
 #include "layerstates/lman_command.h"

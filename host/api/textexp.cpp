@@ -23,7 +23,6 @@ using namespace torvel;
 namespace {
 
 constexpr double kTolerance = 0.002;   // of the text height
-constexpr double kLineSpacing = 5.0 / 3.0;
 
 class Outliner {
 public:
@@ -70,30 +69,9 @@ public:
     bool Paragraph(const DbObject &o) {
         Vec3 c[4];
         if (!TextCorners("MTEXT", o.groups, c)) return false;
-        double h = GroupReal(o.groups, 40, 2.5);
-        if (!(h > 0) || !std::isfinite(h)) h = 2.5;
-        double spacing = GroupReal(o.groups, 44, 1.0);
-        if (!(spacing > 0) || !std::isfinite(spacing)) spacing = 1.0;
-        spacing = std::min(std::max(spacing, 0.25), 4.0);
-        Vec3 X = c[1] - c[0], Y = c[3] - c[0];
-        double w = Length(X), H = Length(Y);
-        if (!(H > 0)) return false;
-        Vec3 ux = w > 0 ? X * (1 / w) : Vec3(1, 0, 0), uy = Y * (1 / H);
-        int64_t attach = GroupInt(o.groups, 71, 1);
-        if (attach < 1 || attach > 9) attach = 1;
-        int col = int((attach - 1) % 3);
-        std::string all;
-        for (const Group &g : o.groups)
-            if (g.code == 3 && g.kind == ValueKind::String) all += g.text;
-        all += GroupString(o.groups, 1);
-        std::vector<std::string> lines = MTextLines(all);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            std::u32string text = DecodeText(lines[i], false, codepage_);
-            double lw = fonts_.Width(text) * h;
-            double baseline = H - double(i) * h * kLineSpacing * spacing - h;
-            Vec3 origin = c[0] + ux * ((w - lw) * col / 2.0) + uy * baseline;
-            Line(o, text, origin, ux * h, uy * h);
-        }
+        std::vector<PlacedTextLine> lines = LayOutMText(o.groups, c, 1, fonts_, codepage_);
+        if (lines.empty()) return false;
+        for (const PlacedTextLine &line : lines) Line(o, line.text, line.origin, line.along, line.up);
         return true;
     }
 

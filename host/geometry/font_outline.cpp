@@ -325,4 +325,35 @@ bool UseOutlineFontMeasure(bool on, int codepage) {
     return true;
 }
 
+std::vector<PlacedTextLine> LayOutMText(const GroupList &groups, const Vec3 corners[4], double heightScale,
+                                        const OutlineFonts &fonts, int codepage) {
+    constexpr double kLineSpacing = 5.0 / 3.0;   // of the text height, between lines
+    std::vector<PlacedTextLine> placed;
+    double h = GroupReal(groups, 40, 2.5);
+    if (!(h > 0) || !std::isfinite(h)) h = 2.5;
+    if (heightScale > 0 && std::isfinite(heightScale)) h *= heightScale;
+    double spacing = GroupReal(groups, 44, 1.0);
+    if (!(spacing > 0) || !std::isfinite(spacing)) spacing = 1.0;
+    spacing = std::min(std::max(spacing, 0.25), 4.0);
+    Vec3 X = corners[1] - corners[0], Y = corners[3] - corners[0];
+    double w = Length(X), H = Length(Y);
+    if (!(H > 0)) return placed;
+    Vec3 ux = w > 0 ? X * (1 / w) : Vec3(1, 0, 0), uy = Y * (1 / H);
+    int64_t attach = GroupInt(groups, 71, 1);
+    if (attach < 1 || attach > 9) attach = 1;
+    int col = int((attach - 1) % 3);   // left, centre, right
+    std::string all;
+    for (const Group &g : groups)
+        if (g.code == 3 && g.kind == ValueKind::String) all += g.text;
+    all += GroupString(groups, 1);
+    std::vector<std::string> lines = MTextLines(all);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::u32string text = DecodeText(lines[i], false, codepage);
+        double lw = fonts.Width(text) * h;
+        double baseline = H - double(i) * h * kLineSpacing * spacing - h;
+        placed.push_back({std::move(text), corners[0] + ux * ((w - lw) * col / 2.0) + uy * baseline, ux * h, uy * h});
+    }
+    return placed;
+}
+
 }  // namespace torvel

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "database/group.h"
 #include "geometry/curve2d.h"
+#include "geometry/transform.h"
 
 namespace torvel {
 
@@ -43,6 +45,20 @@ private:
 // become their characters (%%d degree, %%p plus-minus, %%c diameter,
 // %%nnn, %%% percent; %%u, %%o, %%k vanish) and \U+XXXX its code point.
 std::u32string DecodeText(const std::string &bytes, bool codes, int codepage = 950);
+
+// One line of an MTEXT laid out in its box: its code points, the start of
+// its baseline, and one text height along and up the line.
+struct PlacedTextLine {
+    std::u32string text;
+    Vec3 origin, along, up;
+};
+
+// The lines of an MTEXT laid out in the four corners of its box (as
+// TextCorners gives them, possibly transformed since), following its
+// attachment and line spacing. `heightScale` turns the text height into the
+// corners' units. Empty when the box is flat.
+std::vector<PlacedTextLine> LayOutMText(const GroupList &groups, const Vec3 corners[4], double heightScale,
+                                        const OutlineFonts &fonts, int codepage);
 
 // Makes text boxes (sds_textbox, extents, picking) measure with the outline
 // fonts' advance widths (texts read in `codepage`); false puts the default

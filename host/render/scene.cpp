@@ -19,7 +19,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDefaultLineweight = 0.25;   // mm
-constexpr double kLineSpacing = 5.0 / 3.0;    // of the text height, between MTEXT lines
 
 bool IsTextType(const std::string &t) { return t == "TEXT" || t == "ATTRIB" || t == "ATTDEF" || t == "MTEXT"; }
 
@@ -204,27 +203,10 @@ private:
         if (o.type == "MTEXT") {
             if (!TextCorners("MTEXT", o.groups, c)) return false;
             for (Vec3 &v : c) v = m.Point(v);
-            double h = GroupReal(o.groups, 40, 2.5);
-            Vec3 X = c[1] - c[0], Y = c[3] - c[0];
-            double w = Length(X), H = Length(Y);
-            if (!(H > 0) || !(h > 0)) return false;
-            double scale = Length(m.Vector(Vec3(0, 1, 0)));
-            h *= scale > 0 && std::isfinite(scale) ? scale : 1;
-            Vec3 ux = w > 0 ? X * (1 / w) : Vec3(1, 0, 0), uy = Y * (1 / H);
-            int64_t attach = GroupInt(o.groups, 71, 1);
-            int col = int(((attach >= 1 && attach <= 9 ? attach : 1) - 1) % 3);
-            double spacing = std::min(std::max(GroupReal(o.groups, 44, 1.0), 0.25), 4.0);
-            std::string all;
-            for (const Group &g : o.groups)
-                if (g.code == 3 && g.kind == ValueKind::String) all += g.text;
-            all += GroupString(o.groups, 1);
-            std::vector<std::string> lines = MTextLines(all);
-            for (size_t i = 0; i < lines.size(); ++i) {
-                std::u32string text = DecodeText(lines[i], false, cp);
-                double lw = fonts_->Width(text) * h;
-                double baseline = H - double(i) * h * kLineSpacing * spacing - h;
-                GlyphLine(text, c[0] + ux * ((w - lw) * col / 2.0) + uy * baseline, ux * h, uy * h, rgb, 0.002);
-            }
+            std::vector<PlacedTextLine> lines =
+                LayOutMText(o.groups, c, Length(m.Vector(Vec3(0, 1, 0))), *fonts_, cp);
+            if (lines.empty()) return false;
+            for (const PlacedTextLine &line : lines) GlyphLine(line.text, line.origin, line.along, line.up, rgb, 0.002);
             return true;
         }
         std::string raw = o.type == "ATTDEF" && FindGroup(o.groups, 2) ? GroupString(o.groups, 2)

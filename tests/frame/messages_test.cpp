@@ -5,7 +5,6 @@
 #include <string>
 
 #include "frame/command_table.h"
-#include "frame/placeholder.h"
 
 #if __has_include(<iconv.h>)
 #include <iconv.h>
@@ -46,7 +45,6 @@ TEST(Messages, CompiledTextsAreBig5) {
         const char *utf8;
     } cases[] = {
         {LinkErrorMessage, u8"\n出現錯誤: 不能連接到torvel - %d"},
-        {NotAvailableMessage, u8"\n%s: 此版本尚未提供此命令。"},
     };
     for (const Case &c : cases) {
         std::string compiled = c.compiled;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "frame/command_table.h"
-#include "frame/placeholder.h"
 #include "frame/sds.h"
 #include "api/coroutine.h"
 #include "frame_fixture.h"
@@ -31,11 +30,6 @@ protected:
         host().functions.clear();
         host().functionNames.clear();
         host().defunCalls = 0;
-    }
-    static std::string NotAvailable(const char *word) {
-        char text[256];
-        std::snprintf(text, sizeof text, NotAvailableMessage, word);
-        return text;
     }
 };
 
@@ -73,32 +67,19 @@ TEST_F(RequestLoopTest, ARefusedRegistrationStopsTheRest) {
     EXPECT_EQ(0u, host().functions.count("C:DDC"));
 }
 
-TEST_F(RequestLoopTest, DispatchRunsTheHandlerOfTheNamedCode) {
-    // Rows whose family is not in this build print a notice that names the
-    // command of the function code the host reported; real handlers are
-    // tested with their families.
-    int placeholders = 0;
-    for (int code = 0; code < CommandCount; ++code) {
-        if (CommandTable[code].handler != CommandNotAvailable) continue;
-        ++placeholders;
-        console_.output.clear();
-        host().currentFunction = code;
-        EXPECT_EQ(0, DispatchCommand()) << "code " << code;
-        EXPECT_EQ(NotAvailable(CommandTable[code].name + 2), console_.output) << "code " << code;
-    }
+TEST_F(RequestLoopTest, DispatchIgnoresCodesOutsideTheTable) {
+    // Real handlers are run end to end with their families; a code the
+    // table does not have runs nothing and prints nothing.
     for (int code : {CommandCount, -1, 1000, -5001}) {
         console_.output.clear();
         host().currentFunction = code;
         EXPECT_EQ(-1, DispatchCommand()) << "code " << code;
         EXPECT_EQ("", console_.output) << "code " << code;
     }
-    if (placeholders == 0) GTEST_SKIP() << "every command has its handler";
 }
 
 TEST_F(RequestLoopTest, RequestsOtherThanLoadAndCallGetNoAction) {
-    int code = 0;
-    while (code < CommandCount && CommandTable[code].handler != CommandNotAvailable) ++code;
-    host().currentFunction = code;
+    host().currentFunction = 0;
     for (short request : {short(SDS_RQXUNLD), short(SDS_RQSAVE), short(SDS_RQEND), short(SDS_RQQUIT), short(0),
                           short(101), short(103), short(32767)}) {
         HandleRequest(request);
@@ -109,9 +90,6 @@ TEST_F(RequestLoopTest, RequestsOtherThanLoadAndCallGetNoAction) {
     EXPECT_EQ(static_cast<size_t>(CommandCount), host().functions.size());
     HandleRequest(SDS_RQXUNLD);  // unloading keeps everything as it is
     EXPECT_EQ(static_cast<size_t>(CommandCount), host().functions.size());
-    if (code == CommandCount) GTEST_SKIP() << "every command has its handler";
-    HandleRequest(SDS_RQSUBR);
-    EXPECT_EQ(NotAvailable(CommandTable[code].name + 2), console_.output);
 }
 
 // The loop runs on a stack of its own, as under the real host: sds_link

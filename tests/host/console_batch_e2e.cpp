@@ -12,6 +12,7 @@
 #include "dxf/dxf_reader.h"
 #include "support/host_runner.h"
 #include "support/script_run.h"
+#include "support/test_paths.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -27,12 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string Drawing(int n) {
     return "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n" + std::to_string(n) +
@@ -103,7 +98,7 @@ TEST(ConsoleBatch, TwentyDrawingsWithABrokenOneAndAHangingOne) {
 
     for (int i = 1; i <= 18; ++i) {
         std::string name = "d" + std::to_string(i) + ".dxf";
-        EXPECT_EQ(ReadFile(dir + "/in/" + name), Drawing(i)) << "the original changed: " << name;
+        EXPECT_EQ(tollex_test::ReadFileBytes(dir + "/in/" + name), Drawing(i)) << "the original changed: " << name;
         std::string error;
         auto db = torvel::LoadDxfFile(dir + "/out/" + name, &error);
         ASSERT_TRUE(db) << name << ": " << error;
@@ -125,7 +120,7 @@ TEST(ConsoleBatch, RefusesToWriteOverTheOriginalsAndNeedsAnOutputFolder) {
     HostRun r = Batch(dir, {original}, {});
     EXPECT_EQ(r.exit_code, 1) << r.Describe();
     EXPECT_TRUE(Has(r.out, "holds the drawing itself")) << r.out;
-    EXPECT_EQ(ReadFile(original), Drawing(5));
+    EXPECT_EQ(tollex_test::ReadFileBytes(original), Drawing(5));
 
     HostOptions o;
     o.use_script = false;

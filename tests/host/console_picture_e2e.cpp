@@ -13,6 +13,7 @@
 
 #include "support/host_runner.h"
 #include "support/script_run.h"
+#include "support/test_paths.h"
 
 using tollex_test::Has;
 using tollex_test::HostOptions;
@@ -21,12 +22,6 @@ using tollex_test::RunHost;
 
 namespace {
 
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 bool HavePython() { return std::system("python3 -c 'import zlib, xml.etree.ElementTree' >/dev/null 2>&1") == 0; }
 
@@ -37,7 +32,7 @@ std::string Python(const std::string &code, const std::string &file) {
     std::string out = file + ".out";
     std::string cmd = "python3 '" + script + "' '" + file + "' >'" + out + "' 2>&1";
     int rc = std::system(cmd.c_str());
-    std::string text = ReadFile(out);
+    std::string text = tollex_test::ReadFileBytes(out);
     return rc == 0 ? text : "python failed: " + text;
 }
 
@@ -131,7 +126,7 @@ TEST(ConsolePicture, SvgOfTheSampleHasItsVisibleLayersAndObjects) {
     o.script = "-layer off WINDOWS\n\nexport " + path + "\n";
     HostRun r = RunHost(o);
     ASSERT_TRUE(r.ok()) << r.Describe();
-    std::string svg = ReadFile(path);
+    std::string svg = tollex_test::ReadFileBytes(path);
     ASSERT_FALSE(svg.empty()) << r.transcript;
     EXPECT_TRUE(Has(r.transcript, "Picture written to " + path)) << r.transcript;
     if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
@@ -177,7 +172,7 @@ TEST(ConsolePicture, PngOfAKnownDrawingHasItsColoursWhereTheObjectsAre) {
     o.args = {"--png", "known.png"};
     HostRun r = RunHost(o);
     ASSERT_TRUE(r.ok()) << r.Describe();
-    std::string png = ReadFile("known.png");
+    std::string png = tollex_test::ReadFileBytes("known.png");
     std::remove("known.png");
     ASSERT_GT(png.size(), 8u);
     ASSERT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
@@ -247,7 +242,7 @@ TEST(ConsolePicture, PaperSpaceShowsTheModelThroughItsViewport) {
     o.args = {"--svg", "console-paper.svg"};
     HostRun r = RunHost(o);
     ASSERT_TRUE(r.ok()) << r.Describe();
-    std::string svg = ReadFile("console-paper.svg");
+    std::string svg = tollex_test::ReadFileBytes("console-paper.svg");
     std::remove("console-paper.svg");
     ASSERT_FALSE(svg.empty());
     if (!HavePython()) GTEST_SKIP() << "python3 is not installed";

@@ -14,6 +14,7 @@
 
 #include "support/host_runner.h"
 #include "support/script_run.h"
+#include "support/test_paths.h"
 
 using tollex_test::Has;
 
@@ -54,12 +55,6 @@ os.waitpid(pid, 0)
 sys.stdout.write(out.decode('utf-8', 'replace'))
 )";
 
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string Hex(const std::string &s) {
     static const char d[] = "0123456789abcdef";
@@ -85,7 +80,7 @@ protected:
                           tollex_test::TorvelPath() + "' '" + tollex_test::PluginPath() + "' " + Hex(keys) + " >'" +
                           dir_ + "/screen.txt' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
-        return ReadFile(dir_ + "/screen.txt");
+        return tollex_test::ReadFileBytes(dir_ + "/screen.txt");
     }
     std::string dir_;
 };
@@ -97,7 +92,7 @@ TEST_F(ConsoleTerminal, TabCompletesCommandsAndLayersAndHistoryOutlivesTheSessio
     std::string screen = Type("-lay\t off WAL\t\r\r");
     EXPECT_TRUE(Has(screen, "to turn off: WALLS")) << screen;
     // the history keeps the completed line (spaces written as \040)
-    std::string history = ReadFile(dir_ + "/config/torvel/history");
+    std::string history = tollex_test::ReadFileBytes(dir_ + "/config/torvel/history");
     EXPECT_TRUE(Has(history, "-LAYER\\040off\\040WALLS")) << history;
 
     // the next session recalls the line with the up arrow
