@@ -1,12 +1,14 @@
 #include "console/line_editor.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #ifdef TORVEL_LINE_EDITING
 #include <editline/readline.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -18,6 +20,14 @@ constexpr int kHistoryLines = 1000;
 
 #ifdef TORVEL_LINE_EDITING
 LineEditor::Completer completer;
+
+// Ctrl-C at a terminal cancels, as Esc does in a CAD host: it must never end
+// a session that holds unsaved work. The handler only notes it; the prompt
+// being read turns it into a cancel, and a command running meanwhile goes on.
+volatile sig_atomic_t interrupted = 0;
+struct sigaction outsideAction;   // what SIGINT did before the editor took it
+
+void OnInterrupt(int) { interrupted = 1; }
 std::string currentPrompt, lineBefore;
 std::vector<std::string> candidates;
 
@@ -70,6 +80,11 @@ LineEditor::LineEditor(const std::string &historyPath, Completer c) : historyPat
     rl_completion_append_character = '\0';
     stifle_history(kHistoryLines);
     if (!historyPath_.empty()) read_history(historyPath_.c_str());
+    // no SA_RESTART: the terminal read returns, so the prompt sees the cancel
+    struct sigaction onInterrupt {};
+    onInterrupt.sa_handler = OnInterrupt;
+    sigemptyset(&onInterrupt.sa_mask);
+    sigaction(SIGINT, &onInterrupt, &outsideAction);
 #else
     (void)c;
 #endif
@@ -77,6 +92,7 @@ LineEditor::LineEditor(const std::string &historyPath, Completer c) : historyPat
 
 LineEditor::~LineEditor() {
 #ifdef TORVEL_LINE_EDITING
+    sigaction(SIGINT, &outsideAction, nullptr);
     if (!historyPath_.empty()) write_history(historyPath_.c_str());
     completer = nullptr;
 #endif
@@ -85,7 +101,16 @@ LineEditor::~LineEditor() {
 bool LineEditor::ReadLine(const std::string &prompt, std::string *line) {
 #ifdef TORVEL_LINE_EDITING
     currentPrompt = prompt;
+    interrupted = 0;
     char *text = readline(prompt.c_str());
+    if (interrupted) {
+        // whatever was typed on the line is dropped with it
+        std::free(text);
+        std::fputs("^C\n", stdout);
+        std::fflush(stdout);
+        *line = "^C";
+        return true;
+    }
     if (!text) return false;
     *line = text;
     std::free(text);

@@ -107,4 +107,12 @@ TEST_F(ConsoleTerminal, BannerAndPromptAppearAtTheTerminal) {
     EXPECT_TRUE(Has(screen, "built-in sample")) << screen;
     EXPECT_TRUE(Has(screen, "layfrz (plug-in command): freeze the layer of each picked object")) << screen;
 }
+
+TEST_F(ConsoleTerminal, CtrlCCancelsThePromptAndTheSessionGoesOn) {
+    // at "Command:" with half a word typed, then inside LINE: each Ctrl-C
+    // cancels what is asked, and the session still answers afterwards
+    std::string screen = Type("li\x03line\r0,0\r\x03help line\r");
+    EXPECT_TRUE(Has(screen, "Specify next point")) << screen;
+    EXPECT_TRUE(Has(screen, "LINE: draw lines")) << screen;
+}
 #endif
