@@ -168,6 +168,9 @@ TEST(Revcloud, TheIncludedAngleFollowsDimscale) {
     EXPECT_NEAR(CloudIncludedAngle(-2), 220, 1e-9);
 }
 
+#ifndef _WIN32
+// Answers the options dialog from the console: the simulated dialogs take
+// them; in the DLL the real dialog opens (tested in cloud_dialog_test).
 TEST(Revcloud, CalligraphyTapersEachPreviewedArc) {
     // Options, Calligraphy, OK: a preview step sets start width 0 and end
     // width one tenth of the arc length for the arc that is fixed next
@@ -186,6 +189,7 @@ TEST(Revcloud, CalligraphyTapersEachPreviewedArc) {
     ASSERT_RAN(again);
     EXPECT_EQ(Count(again.transcript(), Big5("圓弧樣式 = Calligraphy")), 2) << again.transcript();
 }
+#endif
 
 TEST(Revcloud, TheStartPromptEndsOnEnterXAndCancel) {
     for (const char *answer : {"", "x", "eXit", "^C"}) {
@@ -202,6 +206,9 @@ TEST(Revcloud, TheStartPromptEndsOnEnterXAndCancel) {
     EXPECT_EQ(Count(run.transcript(), Big5("\n指定云線的起點或 [退出(X)/選項(O)] <退出>: ")), 2) << run.transcript();
 }
 
+#ifndef _WIN32
+// Answers the options dialog from the console: the simulated dialogs take
+// them; in the DLL the real dialog opens (tested in cloud_dialog_test).
 TEST(Revcloud, OptionsAndTheHiddenArcKeywordOpenTheDialog) {
     for (const char *keyword : {"o", "Options", "arc"}) {
         SCOPED_TRACE(keyword);
@@ -239,6 +246,7 @@ TEST(Revcloud, TheStyleButtonsTogglesTheRadioButtons) {
     ASSERT_RAN(twice);
     EXPECT_FALSE(Has(twice.transcript(), Big5("圓弧樣式 = Calligraphy"))) << twice.transcript();
 }
+#endif
 
 TEST(Revcloud, VariablesComeBackOnEveryWayOut) {
     const std::string set = "cmdecho\n1\nblipmode\n1\nosmode\n5\nlimcheck\n1\nplinewid\n2.5\n";
