@@ -147,6 +147,21 @@ void ExpectShows(const Picture &shown, const char *slide) {
     EXPECT_LT(differing * 10, ink) << slide << ": " << differing << " of " << shown.pixels.size() << " pixels differ";
 }
 
+// A preview repaints after a click or a first paint, later on a busy
+// machine: photograph it until it shows the slide, for a few seconds at most.
+Picture PhotographShown(HWND control, const std::string &png, const char *slide) {
+    Picture p;
+    for (int tries = 0; tries < 30; ++tries) {
+        p = Photograph(control, png);
+        Picture expected = ExpectedPreview(slide, p.width, p.height);
+        int differing = 0, ink = 0;
+        Compare(p, expected, &differing, &ink);
+        if (ink > 20 && differing * 10 < ink) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return p;
+}
+
 }  // namespace
 
 TEST(CloudDialogPictures, TheRealDialogShowsTheSlides) {
@@ -163,20 +178,25 @@ TEST(CloudDialogPictures, TheRealDialogShowsTheSlides) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // let it paint
         EXPECT_EQ(IsDlgButtonChecked(dialog, 4028), UINT(BST_CHECKED)) << "Normal at first";
         win32_test::SaveScreenshot(dialog, "cloud_dialog_wine.png", "the revision cloud options");
-        ExpectShows(Photograph(GetDlgItem(dialog, 4034), "cloud_preview_style_wine.png"), "rev_norm");
-        ExpectShows(Photograph(GetDlgItem(dialog, 4035), "cloud_preview_length_wine.png"), "rev_lgth");
+        ExpectShows(PhotographShown(GetDlgItem(dialog, 4034), "cloud_preview_style_wine.png", "rev_norm"), "rev_norm");
+        ExpectShows(PhotographShown(GetDlgItem(dialog, 4035), "cloud_preview_length_wine.png", "rev_lgth"), "rev_lgth");
 
         // Calligraphy: the style preview follows
         SendMessageW(GetDlgItem(dialog, 4029), BM_CLICK, 0, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ExpectShows(Photograph(GetDlgItem(dialog, 4034), "cloud_preview_calligraphy_wine.png"), "rev_clfy");
+        ExpectShows(PhotographShown(GetDlgItem(dialog, 4034), "cloud_preview_calligraphy_wine.png", "rev_clfy"),
+                    "rev_clfy");
         // the preview button toggles the style back, and the radio buttons follow
         SendMessageW(GetDlgItem(dialog, 4034), BM_CLICK, 0, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_EQ(IsDlgButtonChecked(dialog, 4028), UINT(BST_CHECKED));
         EXPECT_EQ(IsDlgButtonChecked(dialog, 4029), UINT(BST_UNCHECKED));
 
-        PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+        // a click posted while the dialog is still busy can be lost: post it
+        // until the dialog has gone
+        for (int tries = 0; tries < 50 && IsWindow(dialog); ++tries) {
+            PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
     }
     host.join();
     ASSERT_NE(dialog, nullptr) << "no dialog appeared\n" << run.Describe();
