@@ -9,10 +9,13 @@
 
 #include "gallery/gallery_library.h"
 #include "ui/ui_test_support.h"
+#include "support/in_order.h"
 
 // These runs answer the simulated dialogs from the console; the Windows build shows the real ones.
 #ifndef _WIN32
 namespace {
+
+using tollex_test::InOrder;
 
 using gallerylib::kBig5Folder;
 using gallerylib::Library;
@@ -34,17 +37,6 @@ std::string List(int id, const char *kind, int selected, const std::vector<std::
 }
 std::string Entries(int selected, const std::vector<std::string> &names) {
     return List(1002, "listbox", selected, names) + "\n";
-}
-
-::testing::AssertionResult InOrder(const std::string &transcript, const std::vector<std::string> &needles) {
-    std::size_t at = 0;
-    for (const std::string &n : needles) {
-        std::size_t found = transcript.find(n, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "missing, in order: " << n << "\n" << transcript;
-        at = found + n.size();
-    }
-    return ::testing::AssertionSuccess();
 }
 
 std::string Menu(const char *utf8) { return "rclick 1009 10,10\nmenu " + Big5(utf8) + "\n"; }

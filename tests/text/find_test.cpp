@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "text/text_test_support.h"
+#include "support/in_order.h"
 
 using namespace text_test;
 
 // These runs answer the simulated dialogs from the console; the Windows build shows the real ones.
 #ifndef _WIN32
 namespace {
+
+using tollex_test::InOrder;
 
 const std::string kNoMatch = Big5("未找到匹配項");
 const std::string kEmptySelection = Big5("當前選擇集為空");
@@ -35,18 +38,6 @@ std::string Context(const std::string &text, int from, int to) {
 }
 
 std::string Status(const std::string &text) { return ControlLine(4012, "label", text); }
-
-// True when the needles occur in the transcript in this order.
-::testing::AssertionResult InOrder(const std::string &transcript, const std::vector<std::string> &needles) {
-    std::size_t at = 0;
-    for (const std::string &n : needles) {
-        std::size_t found = transcript.find(n, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "missing, in order: " << n << "\n" << transcript;
-        at = found + n.size();
-    }
-    return ::testing::AssertionSuccess();
-}
 
 std::string Replaced(int count, const std::string &find, const std::string &replace) {
     char buffer[512];
