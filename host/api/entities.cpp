@@ -61,7 +61,7 @@ static GroupList SelectXData(const GroupList &xdata, const sds_resbuf *apps) {
         if (g.code == 1001) {
             take = false;
             for (const sds_resbuf *a = apps; a; a = a->rbnext)
-                if (IsStringType(a->restype) && a->resval.rstring && WcMatch(g.text, a->resval.rstring)) take = true;
+                if (IsStringType(a->restype) && a->resval.rstring && WcMatch(g.TextString(), a->resval.rstring)) take = true;
         }
         if (take) out.push_back(g);
     }
@@ -111,7 +111,7 @@ static bool MergeXData(const GroupList &current, const GroupList &incoming, Grou
     std::vector<std::pair<std::string, GroupList>> apps;
     auto split = [](const GroupList &x, std::vector<std::pair<std::string, GroupList>> *v) {
         for (const Group &g : x) {
-            if (g.code == 1001) v->push_back({g.text, {g}});
+            if (g.code == 1001) v->push_back({g.TextString(), {g}});
             else if (!v->empty()) v->back().second.push_back(g);
         }
     };
@@ -137,9 +137,9 @@ long XDataSize(const GroupList &xdata) {
     for (const Group &g : xdata) {
         size += 2;  // the group code
         switch (g.kind) {
-        case ValueKind::String: size += long(g.text.size()) + 1; break;
+        case ValueKind::String: size += long(g.Text().size()) + 1; break;
         case ValueKind::Handle: size += 8; break;
-        case ValueKind::Binary: size += long(g.text.size() / 2) + 1; break;
+        case ValueKind::Binary: size += long(g.Text().size() / 2) + 1; break;
         case ValueKind::Point: size += 24; break;
         case ValueKind::Real: size += 8; break;
         case ValueKind::Int16: size += 2; break;
@@ -177,19 +177,19 @@ static void ApplyCurrentSettings(GroupList &g) {
     if (!FindGroup(g, 8)) {
         Group v;
         h.GetVar("CLAYER", &v);
-        g.push_back(Group::Str(8, v.text));
+        g.push_back(Group::Str(8, v.TextString()));
     }
     if (!FindGroup(g, 62)) {
         Group v;
         h.GetVar("CECOLOR", &v);
-        std::string c = UpperAscii(v.text);
+        std::string c = UpperAscii(v.TextString());
         if (c == "BYBLOCK") g.push_back(Group::Int(62, 0));
         else if (c != "BYLAYER" && !c.empty()) g.push_back(Group::Int(62, std::atoi(c.c_str())));
     }
     if (!FindGroup(g, 6)) {
         Group v;
         h.GetVar("CELTYPE", &v);
-        if (UpperAscii(v.text) != "BYLAYER" && !v.text.empty()) g.push_back(Group::Str(6, v.text));
+        if (UpperAscii(v.TextString()) != "BYLAYER" && !v.Text().empty()) g.push_back(Group::Str(6, v.TextString()));
     }
 }
 
@@ -247,7 +247,7 @@ static int FinishBlock() {
         if (const Group *layer = FindGroup(hdr, 8); layer && def->begin) {
             GroupList begin = db.Get(def->begin)->groups;
             for (Group &g : begin)
-                if (g.code == 8) g.text = layer->text;
+                if (g.code == 8) g.SetText(layer->TextString());
             db.SetGroups(def->begin, std::move(begin));
         }
     }
@@ -301,7 +301,7 @@ int SDS_CALL sds_entmod(const struct sds_resbuf *elist) {
     // the type cannot change; -1 and the handle are the host's
     for (auto it = groups.begin(); it != groups.end();) {
         if (it->code == 0) {
-            if (UpperAscii(it->text) != o->type) return RTERROR;
+            if (UpperAscii(it->TextString()) != o->type) return RTERROR;
             it = groups.erase(it);
         } else if (it->code == -1 || it->code == 5 || it->code == 105) {
             it = groups.erase(it);
@@ -330,7 +330,7 @@ int SDS_CALL sds_entmod(const struct sds_resbuf *elist) {
     if (!ownerKept)
         if (const Group *own = FindGroup(o->groups, 330)) result.insert(result.begin() + 1, *own);
     if (o->section == Section::Entity) {
-        if (const Group *lay = FindGroup(result, 8); lay && !EnsureLayer(lay->text)) return RTERROR;
+        if (const Group *lay = FindGroup(result, 8); lay && !EnsureLayer(lay->TextString())) return RTERROR;
         NormalizeEntity(o->type, result);
     } else if (o->section == Section::TableRecord) {
         std::string newName = GroupString(result, 2);
@@ -360,12 +360,12 @@ int SDS_CALL sds_entmake(const struct sds_resbuf *elist) {
     std::string type;
     GroupList body;
     for (const Group &g : groups) {
-        if (g.code == 0 && type.empty()) type = UpperAscii(g.text);
+        if (g.code == 0 && type.empty()) type = UpperAscii(g.TextString());
         else if (g.code != -1 && g.code != 5 && g.code != 105 && g.code != 330) body.push_back(g);
     }
     if (type.empty()) return RTERROR;
     for (const Group &x : xdata)
-        if (x.code == 1001 && !db.IsAppRegistered(x.text)) return RTERROR;
+        if (x.code == 1001 && !db.IsAppRegistered(x.TextString())) return RTERROR;
     if (!xdata.empty() && xdata.front().code != 1001) return RTERROR;
     if (XDataSize(xdata) > kXDataLimit) return RTERROR;
 
@@ -402,7 +402,7 @@ int SDS_CALL sds_entmake(const struct sds_resbuf *elist) {
         GroupInt(db.Get(openComplex)->groups, 67) == 1 && !FindGroup(body, 67)) {
         // parts of a paper-space object are in paper space too
         auto at = std::find_if(body.begin(), body.end(),
-                               [](const Group &g) { return g.code == 100 && g.text == "AcDbEntity"; });
+                               [](const Group &g) { return g.code == 100 && g.Text() == "AcDbEntity"; });
         body.insert(at == body.end() ? body.begin() : at + 1, Group::Int(67, 1));
     }
     if ((type == "ATTRIB" || type == "VERTEX") && openComplex) {

@@ -225,19 +225,19 @@ sds_resbuf *GroupsToList(const GroupList &groups, bool enamesForPointers) {
         } else if (IsPointerCode(g.code) && enamesForPointers) {
             uint64_t handle = 0;
             ObjectId id = 0;
-            if (g.kind == ValueKind::Handle && HexToHandle(g.text, &handle)) id = h.Db().ByHandle(handle);
+            if (g.kind == ValueKind::Handle && HexToHandle(g.Text(), &handle)) id = h.Db().ByHandle(handle);
             else if (g.kind == ValueKind::Int32 || g.kind == ValueKind::Int64) id = ObjectId(g.integer);
             h.NameOf(id, rb->resval.rlname);
         } else if (IsBinaryType(g.code)) {
             std::string bytes;
-            HexToBytes(g.text, &bytes);
+            HexToBytes(g.TextString(), &bytes);
             rb->resval.rbinary.clen = short(bytes.size());
             rb->resval.rbinary.buf = static_cast<char *>(sds_malloc(bytes.size() + 1));
             std::memcpy(rb->resval.rbinary.buf, bytes.data(), bytes.size());
         } else {
             switch (g.kind) {
             case ValueKind::String:
-            case ValueKind::Handle: rb->resval.rstring = DupString(g.text); break;
+            case ValueKind::Handle: rb->resval.rstring = DupString(g.TextString()); break;
             case ValueKind::Real: rb->resval.rreal = g.real; break;
             case ValueKind::Point:
                 for (int i = 0; i < 3; ++i) rb->resval.rpoint[i] = g.point[i];
@@ -246,7 +246,7 @@ sds_resbuf *GroupsToList(const GroupList &groups, bool enamesForPointers) {
             case ValueKind::Int32:
             case ValueKind::Int64: rb->resval.rlong = long(g.integer); break;
             default:
-                if (IsStringType(type)) rb->resval.rstring = DupString(g.text);
+                if (IsStringType(type)) rb->resval.rstring = DupString(g.TextString());
                 break;
             }
         }
@@ -277,7 +277,7 @@ bool ListToGroups(const sds_resbuf *list, GroupList *out, std::string *error) {
             g.kind = ValueKind::Handle;
             ObjectId id = h.IdOf(rb->resval.rlname);
             const DbObject *o = h.Db().Get(id);
-            g.text = o ? HandleToHex(o->handle) : "0";
+            g.SetText(o ? HandleToHex(o->handle) : "0");
         } else if (IsBinaryType(code)) {
             g.kind = ValueKind::Binary;
             int n = rb->resval.rbinary.clen;
@@ -285,7 +285,7 @@ bool ListToGroups(const sds_resbuf *list, GroupList *out, std::string *error) {
                 if (error) *error = "bad binary group";
                 return false;
             }
-            g.text = BytesToHex(rb->resval.rbinary.buf, size_t(n));
+            g.SetText(BytesToHex(rb->resval.rbinary.buf, size_t(n)));
         } else if (IsPointCode(code)) {
             g.kind = ValueKind::Point;
             for (int i = 0; i < 3; ++i) g.point[i] = rb->resval.rpoint[i];
@@ -298,7 +298,7 @@ bool ListToGroups(const sds_resbuf *list, GroupList *out, std::string *error) {
                     return false;
                 }
                 g.kind = KindOfCode(code) == ValueKind::Handle ? ValueKind::Handle : ValueKind::String;
-                g.text = rb->resval.rstring;
+                g.SetText(rb->resval.rstring);
                 break;
             case ValueKind::Real: g.kind = ValueKind::Real; g.real = rb->resval.rreal; break;
             case ValueKind::Int16: g.kind = ValueKind::Int16; g.integer = rb->resval.rint; break;

@@ -138,7 +138,7 @@ private:
 sds_resbuf *NewNode(int type);
 sds_resbuf *GroupsToList(const GroupList &groups, bool enamesForPointers);
 bool ListToGroups(const sds_resbuf *list, GroupList *out, std::string *error);
-char *DupString(const std::string &s);
+char *DupString(std::string_view s);
 bool IsStringType(int restype);
 bool IsBinaryType(int restype);
 bool IsPointerCode(int code);

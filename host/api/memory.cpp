@@ -56,7 +56,7 @@ int RestypeOfCode(int code) {
     }
 }
 
-char *DupString(const std::string &s) {
+char *DupString(std::string_view s) {
     char *p = static_cast<char *>(sds_malloc(s.size() + 1));
     if (!p) return nullptr;
     std::memcpy(p, s.data(), s.size());

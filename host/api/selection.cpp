@@ -73,7 +73,7 @@ const std::function<bool(const DbObject &)> *SelectableFilter() {
     Database &db = Host::Get().Db();
     if (ObjectId vp = CurrentViewport())
         for (const Group &g : db.Get(vp)->groups)
-            if (uint64_t handle; g.code == 331 && HexToHandle(g.text, &handle)) frozenInViewport.insert(handle);
+            if (uint64_t handle; g.code == 331 && HexToHandle(g.Text(), &handle)) frozenInViewport.insert(handle);
     static const std::function<bool(const DbObject &)> filter = [](const DbObject &o) {
         Database &db = Host::Get().Db();
         const DbObject *layer = db.Get(db.FindRecord("LAYER", GroupString(o.groups, 8, "0")));
@@ -126,7 +126,7 @@ void RememberPrevious(const std::vector<ObjectId> &members) {
     for (ObjectId id : members) {
         const DbObject *o = db.Get(id);
         const Group *layer = o ? FindGroup(o->groups, 8) : nullptr;
-        if (!locked.count(UpperAscii(layer ? layer->text : "0"))) h.previousSelection.push_back(id);
+        if (!locked.count(UpperAscii(layer ? layer->TextString() : "0"))) h.previousSelection.push_back(id);
     }
 }
 

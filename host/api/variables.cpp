@@ -43,7 +43,7 @@ int SDS_CALL sds_getvar(const char *name, struct sds_resbuf *result) {
         break;
     default:
         result->restype = RTSTR;
-        result->resval.rstring = DupString(g.text);   // the caller frees it
+        result->resval.rstring = DupString(g.TextString());   // the caller frees it
     }
     return RTNORM;
 }
@@ -66,16 +66,16 @@ int SDS_CALL sds_setvar(const char *name, const struct sds_resbuf *value) {
     case RTSTR:
         if (!value->resval.rstring) return RTERROR;
         g.kind = ValueKind::String;
-        g.text = value->resval.rstring;
+        g.SetText(value->resval.rstring);
         break;
     default: return RTERROR;
     }
     std::string key = UpperAscii(name);
     if (key == "CLAYER" && g.kind == ValueKind::String) {
         // the current layer must exist and must not be frozen
-        ObjectId layer = h.Db().FindRecord("LAYER", g.text);
+        ObjectId layer = h.Db().FindRecord("LAYER", g.TextString());
         if (!layer || (GroupInt(h.Db().Get(layer)->groups, 70) & 1)) return RTERROR;
-        g.text = h.Db().RecordName(layer);
+        g.SetText(h.Db().RecordName(layer));
     }
     return h.SetVar(name, g) == SysVars::SetResult::Ok ? RTNORM : RTERROR;
 }
@@ -152,7 +152,7 @@ int SDS_CALL sds_findfile(const char *name, char *result) {
     else {
         Group prefix;
         h.GetVar("DWGPREFIX", &prefix);
-        candidates.push_back(prefix.text.empty() ? n : prefix.text + n);
+        candidates.push_back(prefix.Text().empty() ? n : prefix.TextString() + n);
         for (const std::string &dir : SearchPath()) {
             std::string d = dir;
             if (!d.empty() && d.back() != '/' && d.back() != '\\') d += '/';

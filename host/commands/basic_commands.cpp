@@ -25,7 +25,7 @@ static void SetVarCommand(CommandRun &run) {
     }
     std::string current = h.vars.Format(def->name);
     Group g;
-    if (h.GetVar(def->name, &g) && g.kind == ValueKind::String) current = "\"" + g.text + "\"";
+    if (h.GetVar(def->name, &g) && g.kind == ValueKind::String) current = "\"" + g.TextString() + "\"";
     if (def->readOnly) {
         run.Print(std::string("\n") + def->name + " = " + current + " (read only)");
         return;

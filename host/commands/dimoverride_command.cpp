@@ -88,12 +88,12 @@ std::string CurrentValue(const DimVar &v) {
     if (SysVars::Find(v.name)) return h.vars.Format(v.name);
     Group style;
     h.GetVar("DIMSTYLE", &style);
-    const DbObject *rec = h.Db().Get(h.Db().FindRecord("DIMSTYLE", style.text));
+    const DbObject *rec = h.Db().Get(h.Db().FindRecord("DIMSTYLE", style.TextString()));
     if (rec && v.type != VarType::Style && v.type != VarType::Block)
         if (const Group *g = FindGroup(rec->groups, v.code)) {
             char buf[64];
             if (g->kind == ValueKind::Real) std::snprintf(buf, sizeof buf, "%.4f", g->real);
-            else if (g->kind == ValueKind::String) return g->text;
+            else if (g->kind == ValueKind::String) return g->TextString();
             else std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(g->integer));
             return buf;
         }
@@ -169,11 +169,11 @@ struct Override {
 // DSTYLE .. 1002 }) and its pairs. False when there is none.
 bool FindDStyle(const GroupList &acad, size_t *begin, size_t *end, std::vector<Override> *pairs) {
     for (size_t i = 1; i + 1 < acad.size(); ++i) {
-        if (acad[i].code != 1000 || UpperAscii(acad[i].text) != "DSTYLE") continue;
-        if (acad[i + 1].code != 1002 || acad[i + 1].text != "{") continue;
+        if (acad[i].code != 1000 || UpperAscii(acad[i].TextString()) != "DSTYLE") continue;
+        if (acad[i + 1].code != 1002 || acad[i + 1].Text() != "{") continue;
         size_t j = i + 2;
         pairs->clear();
-        while (j < acad.size() && !(acad[j].code == 1002 && acad[j].text == "}")) {
+        while (j < acad.size() && !(acad[j].code == 1002 && acad[j].Text() == "}")) {
             if (acad[j].code == 1070 && j + 1 < acad.size() && acad[j + 1].code != 1002) {
                 pairs->push_back({int(acad[j].integer), acad[j + 1]});
                 j += 2;
@@ -194,7 +194,7 @@ GroupList MergeOverrides(const GroupList &xdata, const std::vector<Override> &ch
     std::vector<GroupList> parts = SplitByApplication(xdata);
     GroupList *acad = nullptr;
     for (GroupList &p : parts)
-        if (!p.empty() && p[0].code == 1001 && UpperAscii(p[0].text) == "ACAD") acad = &p;
+        if (!p.empty() && p[0].code == 1001 && UpperAscii(p[0].TextString()) == "ACAD") acad = &p;
     if (!acad) {
         if (clear) return xdata;
         parts.push_back({Group::Str(1001, "ACAD")});
@@ -230,7 +230,7 @@ GroupList MergeOverrides(const GroupList &xdata, const std::vector<Override> &ch
     acad->insert(acad->begin() + long(had ? begin : acad->size()), block.begin(), block.end());
     GroupList out;
     for (const GroupList &p : parts) {
-        if (p.size() == 1 && p[0].code == 1001 && UpperAscii(p[0].text) == "ACAD") continue;   // nothing left
+        if (p.size() == 1 && p[0].code == 1001 && UpperAscii(p[0].TextString()) == "ACAD") continue;   // nothing left
         out.insert(out.end(), p.begin(), p.end());
     }
     return out;

@@ -35,15 +35,15 @@ GroupList CurrentProperties() {
     GroupList g;
     Group v;
     h.GetVar("CLAYER", &v);
-    std::string layer = v.text.empty() ? "0" : v.text;
+    std::string layer = v.Text().empty() ? "0" : v.TextString();
     EnsureLayer(layer);
     g.push_back(Group::Str(8, layer));
     if (h.GetVar("CECOLOR", &v)) {
-        std::string c = UpperAscii(v.text);
+        std::string c = UpperAscii(v.TextString());
         if (c == "BYBLOCK") g.push_back(Group::Int(62, 0));
         else if (c != "BYLAYER" && !c.empty() && std::atoi(c.c_str()) > 0) g.push_back(Group::Int(62, std::atoi(c.c_str())));
     }
-    if (h.GetVar("CELTYPE", &v) && !v.text.empty() && UpperAscii(v.text) != "BYLAYER") g.push_back(Group::Str(6, v.text));
+    if (h.GetVar("CELTYPE", &v) && !v.Text().empty() && UpperAscii(v.TextString()) != "BYLAYER") g.push_back(Group::Str(6, v.TextString()));
     return g;
 }
 

@@ -74,7 +74,7 @@ void PutEntityGroup(GroupList &g, const Group &value) {
         return;
     }
     for (size_t i = 0; i < g.size(); ++i)
-        if (g[i].code == 100 && g[i].text == "AcDbEntity") {
+        if (g[i].code == 100 && g[i].Text() == "AcDbEntity") {
             g.insert(g.begin() + long(i) + 1, value);
             return;
         }
@@ -879,7 +879,7 @@ GroupList CopyableGroups(const DbObject &obj) {
     bool in102 = false, ownerSkipped = false;
     for (const Group &g : obj.groups) {
         if (g.code == 102) {
-            in102 = !g.text.empty() && g.text[0] == '{';
+            in102 = !g.Text().empty() && g.Text()[0] == '{';
             continue;
         }
         if (in102) continue;
@@ -899,7 +899,7 @@ GroupList EntityProperties(const GroupList &groups) {
     for (const Group &g : groups) {
         if (g.code == 100) {
             if (inEntity) break;
-            inEntity = g.text == "AcDbEntity";
+            inEntity = g.Text() == "AcDbEntity";
             continue;
         }
         if (!inEntity) continue;
@@ -948,7 +948,7 @@ std::vector<ObjectId> AddCopies(Database &db, const std::vector<EntityCopy> &cop
         // the paper-space flag follows the space the copy goes to
         if (paper) PutEntityGroup(g, Group::Int(67, 1));
         else Remove(g, 67);
-        if (const Group *lay = FindGroup(g, 8)) EnsureLayer(lay->text);
+        if (const Group *lay = FindGroup(g, 8)) EnsureLayer(lay->TextString());
         NormalizeEntity(c.type, g);
         bool hasSubs = !c.subs.empty();
         if (c.type == "INSERT") {

@@ -56,7 +56,7 @@ std::string FindDrawingFile(const std::string &name) {
     std::vector<std::string> dirs = {""};
     if (!hasFolder) {
         Group prefix;
-        if (Host::Get().GetVar("DWGPREFIX", &prefix) && !prefix.text.empty()) dirs.push_back(prefix.text);
+        if (Host::Get().GetVar("DWGPREFIX", &prefix) && !prefix.Text().empty()) dirs.push_back(prefix.TextString());
         for (const std::string &d : SearchPath()) dirs.push_back(d);
     }
     for (std::string d : dirs) {
@@ -151,18 +151,18 @@ private:
                 it = it->code == 67 ? g.erase(it) : it + 1;
             if (o->type == "INSERT" || IsDimension(o->type)) {
                 if (Group *n = FindGroup(g, 2)) {
-                    auto m = names_.find(UpperAscii(n->text));
-                    if (m != names_.end()) n->text = m->second;
-                    else if (!db_.BlockByName(n->text)) continue;   // a block the file lacks
+                    auto m = names_.find(UpperAscii(n->TextString()));
+                    if (m != names_.end()) n->SetText(m->second);
+                    else if (!db_.BlockByName(n->TextString())) continue;   // a block the file lacks
                 }
             }
             if (o->type == "HATCH") {
                 for (Group &x : g)
                     if (x.code == 97 || x.code == 71) x.integer = 0;
             }
-            if (const Group *lay = FindGroup(g, 8)) EnsureLayer(lay->text);
+            if (const Group *lay = FindGroup(g, 8)) EnsureLayer(lay->TextString());
             for (const Group &x : o->xdata)
-                if (x.code == 1001) db_.RegisterApp(x.text);
+                if (x.code == 1001) db_.RegisterApp(x.TextString());
             ObjectId made = db_.AddEntity(o->type, std::move(g), block, sub ? parent : 0);
             if (!o->xdata.empty()) db_.SetXData(made, o->xdata);
             if (!sub) {
@@ -333,15 +333,15 @@ void InsertCommand(CommandRun &run) {
     {
         Group v;
         h.GetVar("CLAYER", &v);
-        props.push_back(Group::Str(8, v.text.empty() ? "0" : v.text));
-        EnsureLayer(props.back().text);
+        props.push_back(Group::Str(8, v.Text().empty() ? "0" : v.TextString()));
+        EnsureLayer(props.back().TextString());
         if (h.GetVar("CECOLOR", &v)) {
-            std::string c = UpperAscii(v.text);
+            std::string c = UpperAscii(v.TextString());
             if (c == "BYBLOCK") props.push_back(Group::Int(62, 0));
             else if (c != "BYLAYER" && std::atoi(c.c_str()) > 0) props.push_back(Group::Int(62, std::atoi(c.c_str())));
         }
-        if (h.GetVar("CELTYPE", &v) && !v.text.empty() && UpperAscii(v.text) != "BYLAYER")
-            props.push_back(Group::Str(6, v.text));
+        if (h.GetVar("CELTYPE", &v) && !v.Text().empty() && UpperAscii(v.TextString()) != "BYLAYER")
+            props.push_back(Group::Str(6, v.TextString()));
     }
     GroupList g = props;
     if (!defs.empty()) g.push_back(Group::Int(66, 1));
@@ -356,7 +356,7 @@ void InsertCommand(CommandRun &run) {
     ObjectId space = CurrentSpace();
     if (space == db.PaperSpace()) {
         for (Group &x : g)
-            if (x.code == 100 && x.text == "AcDbEntity") {
+            if (x.code == 100 && x.Text() == "AcDbEntity") {
                 g.insert(g.begin() + (&x - &g[0]) + 1, Group::Int(67, 1));
                 break;
             }
@@ -373,7 +373,7 @@ void InsertCommand(CommandRun &run) {
         GroupList a;
         for (const Group &x : EntityProperties(d)) {
             if (x.code == 67) continue;
-            if (x.code == 8 && x.text == "0") a.push_back(Group::Str(8, insertLayer));   // layer 0 takes the insert's
+            if (x.code == 8 && x.Text() == "0") a.push_back(Group::Str(8, insertLayer));   // layer 0 takes the insert's
             else a.push_back(x);
         }
         if (!FindGroup(a, 8)) a.push_back(Group::Str(8, insertLayer));

@@ -35,7 +35,7 @@ int LayerColor(const DbObject &layer) { return int(GroupInt(layer.groups, 62, 7)
 std::string CurrentLayerName() {
     Group g;
     Host::Get().GetVar("CLAYER", &g);
-    return g.text;
+    return g.TextString();
 }
 
 bool IsCurrentLayer(ObjectId layer) {
@@ -59,7 +59,7 @@ void SetIntGroup(GroupList &g, int code, int64_t value) {
 }
 
 void SetStringGroup(GroupList &g, int code, const std::string &value) {
-    if (Group *p = FindGroup(g, code)) p->text = value;
+    if (Group *p = FindGroup(g, code)) p->SetText(value);
     else g.push_back(Group::Str(code, value));
 }
 
@@ -214,7 +214,7 @@ void RenameLayer(ObjectId id, const std::string &old, const std::string &to) {
             const DbObject *o = db.Get(e);
             if (!o || !EqualNoCase(GroupString(o->groups, 8), old)) continue;
             GroupList g = o->groups;
-            FindGroup(g, 8)->text = to;
+            FindGroup(g, 8)->SetText(to);
             db.SetGroups(e, std::move(g));
         }
     }
@@ -449,7 +449,7 @@ size_t FrozenInsertPosition(const GroupList &g) {
     size_t last331 = 0, first90 = 0, after72 = 0;
     bool inViewport = false;
     for (size_t i = 0; i < g.size(); ++i) {
-        if (g[i].code == 100) inViewport = g[i].text == "AcDbViewport";
+        if (g[i].code == 100) inViewport = g[i].Text() == "AcDbViewport";
         if (g[i].code == 331) last331 = i + 1;
         if (inViewport && g[i].code == 90 && !first90) first90 = i;
         if (inViewport && g[i].code == 72) after72 = i + 1;
@@ -469,7 +469,7 @@ void SetFrozenInViewport(ObjectId viewport, const std::vector<ObjectId> &layers,
         std::string handle = HandleToHex(db.Get(layer)->handle);
         bool present = false;
         for (size_t i = 0; i < g.size();) {
-            if (g[i].code == 331 && EqualNoCase(g[i].text, handle)) {
+            if (g[i].code == 331 && EqualNoCase(g[i].TextString(), handle)) {
                 if (!freeze) {
                     g.erase(g.begin() + long(i));
                     continue;
@@ -528,7 +528,7 @@ void ListViewportLayers(CommandRun &run) {
         for (const Group &g : vp->groups) {
             if (g.code != 331) continue;
             uint64_t handle = 0;
-            const DbObject *layer = HexToHandle(g.text, &handle) ? db.Get(db.ByHandle(handle)) : nullptr;
+            const DbObject *layer = HexToHandle(g.Text(), &handle) ? db.Get(db.ByHandle(handle)) : nullptr;
             if (layer && !layer->erased) run.Print("\n    " + GroupString(layer->groups, 2));
         }
     }

@@ -153,7 +153,7 @@ std::string Geometry(const Database &db, const DbObject &o) {
     } else if (t == "DIMENSION") {
         out += Row("block", GroupString(g, 2)) + Row("style", GroupString(g, 3, "Standard"));
         if (const Group *m = FindGroup(g, 42)) out += Row("measurement", Num(m->real));
-        if (const Group *x = FindGroup(g, 1)) out += Row("text", "\"" + x->text + "\"");
+        if (const Group *x = FindGroup(g, 1)) out += Row("text", "\"" + x->TextString() + "\"");
     } else if (t == "SOLID" || t == "TRACE" || t == "3DFACE") {
         for (int c = 10; c <= 13; ++c)
             if (FindGroup(g, c)) out += Row("point,", Pt(PointOf(g, c)));

@@ -180,7 +180,7 @@ GroupList GroupsForCopy(const DbObject &o) {
     bool in102 = false;
     for (const Group &g : o.groups) {
         if (g.code == 102) {
-            in102 = !g.text.empty() && g.text[0] == '{';
+            in102 = !g.Text().empty() && g.Text()[0] == '{';
             continue;
         }
         if (in102 || g.code == 5) continue;
@@ -309,7 +309,7 @@ bool MoveEntity(Database &db, ObjectId id, const Vec3 &d, std::map<std::string, 
                 // a block other dimensions share: this one gets its own
                 --uses;
                 std::string fresh = CloneBlock(db, block, local);
-                if (Group *b = FindGroup(g, 2)) b->text = fresh;
+                if (Group *b = FindGroup(g, 2)) b->SetText(fresh);
                 (*blockUses)[UpperAscii(fresh)] = 1;
             } else {
                 TranslateBlock(db, block, local);
@@ -340,7 +340,7 @@ ObjectId CopyEntity(Database &db, ObjectId id, const Vec3 &d) {
         ObjectId block = db.BlockByName(GroupString(g, 2));
         if (block) {
             std::string fresh = CloneBlock(db, block, InDimensionBlock(g, d));
-            if (Group *b = FindGroup(g, 2)) b->text = fresh;
+            if (Group *b = FindGroup(g, 2)) b->SetText(fresh);
         }
     }
     if (o->type == "VIEWPORT")
@@ -572,7 +572,7 @@ void ChangeEach(Database &db, const std::vector<ObjectId> &ids, bool layerOnlyFo
             if (type == "INSERT" && s->type == "ATTRIB") continue;
             GroupList sg = s->groups;
             if (type == "POLYLINE" && !layerOnlyForSubs) change(sg);
-            else if (Group *l = FindGroup(sg, 8)) l->text = layer;
+            else if (Group *l = FindGroup(sg, 8)) l->SetText(layer);
             if (!(sg == s->groups)) db.SetGroups(sub, std::move(sg));
         }
     }
@@ -613,7 +613,7 @@ void ChPropCommand(CommandRun &run) {
         case 1: {
             Group clayer;
             h.GetVar("CLAYER", &clayer);
-            if (!run.Text("\nEnter new layer name <" + clayer.text + ">: ", &value)) return;
+            if (!run.Text("\nEnter new layer name <" + clayer.TextString() + ">: ", &value)) return;
             value = Trim(value);
             if (value.empty()) break;
             // double-byte names may hold "\\" or "|" as a second byte

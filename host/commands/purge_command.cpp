@@ -79,7 +79,7 @@ References CollectReferences(const Database &db, Kind kind) {
     References refs;
     auto handle = [&](const Group &g) {
         uint64_t h = 0;
-        if (HexToHandle(g.text, &h) && h) refs.handles.insert(h);
+        if (HexToHandle(g.Text(), &h) && h) refs.handles.insert(h);
     };
     ForEachLiveObject(db, [&](const DbObject &o) {
         bool entity = o.section == Section::Entity || o.section == Section::BlockHeader || o.section == Section::BlockEnd;
@@ -89,7 +89,7 @@ References CollectReferences(const Database &db, Kind kind) {
             break;
         case Kind::Ltype:
             if (entity || o.type == "LAYER")
-                if (const Group *g = FindGroup(o.groups, 6)) refs.names.insert(UpperAscii(g->text));
+                if (const Group *g = FindGroup(o.groups, 6)) refs.names.insert(UpperAscii(g->TextString()));
             break;
         case Kind::Block:
             if (o.section == Section::Entity && (IsBlockReference(o.type) || IsDimension(o.type)))
@@ -100,14 +100,14 @@ References CollectReferences(const Database &db, Kind kind) {
             break;
         case Kind::Regapp:
             for (const Group &g : o.xdata)
-                if (g.code == 1001) refs.names.insert(UpperAscii(g.text));
+                if (g.code == 1001) refs.names.insert(UpperAscii(g.TextString()));
             break;
         }
     });
     if (kind == Kind::Ltype) {
         Group celtype;
         Host::Get().GetVar("CELTYPE", &celtype);
-        refs.names.insert(UpperAscii(celtype.text));
+        refs.names.insert(UpperAscii(celtype.TextString()));
     }
     return refs;
 }
@@ -119,7 +119,7 @@ bool Protected(const Database &db, Kind kind, const DbObject &rec) {
     case Kind::Layer: {
         Group clayer;
         Host::Get().GetVar("CLAYER", &clayer);
-        return name == "0" || name == "DEFPOINTS" || name == UpperAscii(clayer.text) ||
+        return name == "0" || name == "DEFPOINTS" || name == UpperAscii(clayer.TextString()) ||
                (GroupInt(rec.groups, 70) & 16) || name.find('|') != std::string::npos;
     }
     case Kind::Ltype:
@@ -135,7 +135,7 @@ bool Protected(const Database &db, Kind kind, const DbObject &rec) {
         if (flags & (4 | 16 | 32)) return true;
         const Group *layout = FindGroup(rec.groups, 340);
         uint64_t h = 0;
-        return layout && HexToHandle(layout->text, &h) && h != 0 && db.ByHandle(h) != 0;
+        return layout && HexToHandle(layout->Text(), &h) && h != 0 && db.ByHandle(h) != 0;
     }
     case Kind::Regapp:
         return name == "ACAD";
@@ -173,7 +173,7 @@ void PurgeObject(Kind kind, ObjectId id) {
             GroupList g = db.Get(vp)->groups;
             size_t before = g.size();
             for (size_t i = 0; i < g.size();)
-                if (g[i].code == 331 && EqualNoCase(g[i].text, handle)) g.erase(g.begin() + long(i));
+                if (g[i].code == 331 && EqualNoCase(g[i].TextString(), handle)) g.erase(g.begin() + long(i));
                 else ++i;
             if (g.size() != before) db.SetGroups(vp, std::move(g));
         }

@@ -17,7 +17,7 @@ std::string HandleToHex(uint64_t h) {
     return std::string(p, buf + sizeof buf);
 }
 
-bool HexToHandle(const std::string &hex, uint64_t *h) {
+bool HexToHandle(std::string_view hex, uint64_t *h) {
     if (hex.empty() || hex.size() > 16) return false;
     uint64_t v = 0;
     for (char c : hex) {
@@ -112,7 +112,7 @@ static void PlaceOwner(GroupList &groups, uint64_t ownerHandle) {
         const Group &g = groups[i];
         if (g.code == 100) break;
         if (g.code == 102) {
-            in102 = !in102 && !g.text.empty() && g.text[0] == '{';
+            in102 = !in102 && !g.Text().empty() && g.Text()[0] == '{';
             if (!placed) pos = i + 1;
             continue;
         }
@@ -121,7 +121,7 @@ static void PlaceOwner(GroupList &groups, uint64_t ownerHandle) {
             continue;
         }
         if (g.code == 330) {
-            groups[i].text = HandleToHex(ownerHandle);
+            groups[i].SetText(HandleToHex(ownerHandle));
             return;
         }
         placed = true;
@@ -137,7 +137,7 @@ ObjectId Database::AddObject(Section section, const std::string &type, GroupList
     if (handle == 0) {
         int own = OwnHandleIndex(obj->type, groups);
         uint64_t existing = 0;
-        if (own >= 0 && HexToHandle(groups[size_t(own)].text, &existing) && existing && !ByHandle(existing))
+        if (own >= 0 && HexToHandle(groups[size_t(own)].TextString(), &existing) && existing && !ByHandle(existing))
             handle = existing;
     }
     if (handle == 0 || ByHandle(handle)) handle = AllocateHandle();

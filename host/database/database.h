@@ -185,7 +185,7 @@ private:
 };
 
 std::string HandleToHex(uint64_t h);
-bool HexToHandle(const std::string &hex, uint64_t *h);
+bool HexToHandle(std::string_view hex, uint64_t *h);
 
 // Index in `groups` of the object's own handle, or -1: the first 5 (105 for a
 // dimension style) ahead of the first subclass marker, or anywhere in a list

@@ -59,7 +59,7 @@ GroupList Linetype(const std::string &name, const std::string &description, std:
 std::string Entry(const DbObject &dict, const std::string &key) {
     const GroupList &g = dict.groups;
     for (size_t i = 0; i + 1 < g.size(); ++i)
-        if (g[i].code == 3 && g[i].text == key && (g[i + 1].code == 350 || g[i + 1].code == 360)) return g[i + 1].text;
+        if (g[i].code == 3 && g[i].TextString() == key && (g[i + 1].code == 350 || g[i + 1].code == 360)) return g[i + 1].TextString();
     return "";
 }
 
@@ -81,15 +81,15 @@ void AddEntry(Database &db, ObjectId dict, const std::string &key, ObjectId valu
     DbObject *d = db.Get(dict);
     // a key whose object is gone points to the new one
     for (size_t i = 0; i + 1 < d->groups.size(); ++i)
-        if (d->groups[i].code == 3 && d->groups[i].text == key &&
+        if (d->groups[i].code == 3 && d->groups[i].TextString() == key &&
             (d->groups[i + 1].code == 350 || d->groups[i + 1].code == 360)) {
-            d->groups[i + 1].text = Hex(db, value);
+            d->groups[i + 1].SetText(Hex(db, value));
             return;
         }
     // entries of a dictionary with a default sit before its second subclass
     size_t at = d->groups.size();
     for (size_t i = 0; i < d->groups.size(); ++i)
-        if (d->groups[i].code == 100 && d->groups[i].text == "AcDbDictionaryWithDefault") { at = i; break; }
+        if (d->groups[i].code == 100 && d->groups[i].Text() == "AcDbDictionaryWithDefault") { at = i; break; }
     d->groups.insert(d->groups.begin() + long(at), Group::Hnd(350, Hex(db, value)));
     d->groups.insert(d->groups.begin() + long(at), Group::Str(3, key));
 }
@@ -151,7 +151,7 @@ void EnsureLayout(Database &db, ObjectId space, const std::string &name, int tab
     if (!rec) return;
     Group *link = FindGroup(rec->groups, 340);
     if (link) {
-        ObjectId layout = Resolve(db, link->text);
+        ObjectId layout = Resolve(db, link->TextString());
         if (layout && db.Get(layout)->type == "LAYOUT") return;
     }
     ObjectId dict = EnsureNamedDictionary(db, "ACAD_LAYOUT");
@@ -164,7 +164,7 @@ void EnsureLayout(Database &db, ObjectId space, const std::string &name, int tab
     }
     rec = db.Get(space);
     link = FindGroup(rec->groups, 340);
-    if (link) link->text = Hex(db, layout);
+    if (link) link->SetText(Hex(db, layout));
     else rec->groups.push_back(Group::Hnd(340, Hex(db, layout)));
 }
 

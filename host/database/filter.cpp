@@ -83,7 +83,7 @@ bool SelectionFilter::Compile(const GroupList &filter, std::string *error) {
         if (g.code == -3) {
             Node node;
             node.kind = Kind::Apps;
-            while (i + 1 < filter.size() && filter[i + 1].code == 1001) node.apps.push_back(filter[++i].text);
+            while (i + 1 < filter.size() && filter[i + 1].code == 1001) node.apps.push_back(filter[++i].TextString());
             if (node.apps.empty()) return fail("extended data test (-3) without an application name");
             add(std::move(node));
             continue;
@@ -99,7 +99,7 @@ bool SelectionFilter::Compile(const GroupList &filter, std::string *error) {
             continue;
         }
 
-        std::string text = UpperAscii(Trim(g.text));
+        std::string text = UpperAscii(Trim(g.TextString()));
         if (text == "<AND" || text == "<OR" || text == "<NOT" || text == "<XOR") {
             Node node;
             node.kind = text == "<AND" ? Kind::And : text == "<OR" ? Kind::Or : text == "<NOT" ? Kind::Not : Kind::Xor;
@@ -109,9 +109,9 @@ bool SelectionFilter::Compile(const GroupList &filter, std::string *error) {
         }
         if (text == "AND>" || text == "OR>" || text == "NOT>" || text == "XOR>") {
             std::string name = text.substr(0, text.size() - 1);
-            if (open.size() == 1) return fail("\"" + g.text + "\" without \"<" + name + "\"");
+            if (open.size() == 1) return fail("\"" + g.TextString() + "\" without \"<" + name + "\"");
             if (open.back().name != name)
-                return fail("\"" + g.text + "\" closes \"<" + open.back().name + "\"");
+                return fail("\"" + g.TextString() + "\" closes \"<" + open.back().name + "\"");
             const Node &node = nodes_[static_cast<std::size_t>(open.back().node)];
             if (node.kind == Kind::Not && node.children.size() != 1)
                 return fail("\"<NOT\" needs exactly one operand");
@@ -131,25 +131,25 @@ bool SelectionFilter::Compile(const GroupList &filter, std::string *error) {
         }
         Node node;
         node.kind = Kind::Test;
-        if (parts.size() > 3) return fail("unknown operator \"" + g.text + "\"");
+        if (parts.size() > 3) return fail("unknown operator \"" + g.TextString() + "\"");
         for (std::size_t k = 0; k < parts.size(); ++k)
-            if (!parseOp(parts[k], &node.ops[k])) return fail("unknown operator \"" + g.text + "\"");
+            if (!parseOp(parts[k], &node.ops[k])) return fail("unknown operator \"" + g.TextString() + "\"");
         if (i + 1 >= filter.size() || filter[i + 1].code == -4 || filter[i + 1].code == -3)
-            return fail("operator \"" + g.text + "\" is not followed by a group to test");
+            return fail("operator \"" + g.TextString() + "\" is not followed by a group to test");
         node.value = filter[++i];
         if (node.value.code == kRtDxf0) node.value.code = 0;
         const ValueKind kind = node.value.kind;
         if (kind == ValueKind::None || kind == ValueKind::Binary)
             return fail(Describe(node.value) + " cannot be tested");
         if (parts.size() > 1 && kind != ValueKind::Point)
-            return fail("operator \"" + g.text + "\" needs a point");
+            return fail("operator \"" + g.TextString() + "\" needs a point");
         if (kind == ValueKind::Point) {
             if (parts.size() == 1) node.ops[1] = node.ops[2] = node.ops[0];
             if (parts.size() == 2) node.ops[2] = Op::Any;
         }
         for (Op op : node.ops)
             if ((op == Op::BitAny || op == Op::BitAll) && !IsInteger(kind))
-                return fail("bitwise operator \"" + g.text + "\" on " + Describe(node.value) + ", not an integer");
+                return fail("bitwise operator \"" + g.TextString() + "\" on " + Describe(node.value) + ", not an integer");
         add(std::move(node));
     }
     if (open.size() != 1) return fail("\"<" + open.back().name + "\" is not closed");
@@ -178,7 +178,7 @@ bool SelectionFilter::Eval(int index, const GroupList &entity, const GroupList &
         for (const std::string &pattern : node.apps) {
             bool found = false;
             for (const Group &g : xdata)
-                if (g.code == 1001 && WcMatch(g.text, pattern)) {
+                if (g.code == 1001 && WcMatch(g.TextString(), pattern)) {
                     found = true;
                     break;
                 }
@@ -204,13 +204,13 @@ bool SelectionFilter::EvalTest(const Node &node, const GroupList &entity, const 
         if (IsText(want.kind)) {
             if (!IsText(have.kind)) return false;
             switch (node.ops[0]) {
-            case Op::Eq: return WcMatch(have.text, want.text);
-            case Op::Ne: return !WcMatch(have.text, want.text);
+            case Op::Eq: return WcMatch(have.TextString(), want.TextString());
+            case Op::Ne: return !WcMatch(have.TextString(), want.TextString());
             case Op::Any: return true;
-            case Op::Lt: return CompareText(have.text, want.text) < 0;
-            case Op::Le: return CompareText(have.text, want.text) <= 0;
-            case Op::Gt: return CompareText(have.text, want.text) > 0;
-            case Op::Ge: return CompareText(have.text, want.text) >= 0;
+            case Op::Lt: return CompareText(have.TextString(), want.TextString()) < 0;
+            case Op::Le: return CompareText(have.TextString(), want.TextString()) <= 0;
+            case Op::Gt: return CompareText(have.TextString(), want.TextString()) > 0;
+            case Op::Ge: return CompareText(have.TextString(), want.TextString()) >= 0;
             default: return false;
             }
         }
@@ -278,8 +278,8 @@ bool FilterNamesType(const GroupList &filter, const std::string &type) {
         if ((g.code != 0 && g.code != kRtDxf0) || !IsText(g.kind)) continue;
         std::size_t from = 0;
         for (;;) {
-            std::size_t comma = g.text.find(',', from);
-            std::string item = Trim(g.text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+            std::size_t comma = g.Text().find(',', from);
+            std::string item = Trim(g.TextString().substr(from, comma == std::string::npos ? std::string::npos : comma - from));
             if (UpperAscii(item) == wanted) return true;
             if (comma == std::string::npos) break;
             from = comma + 1;

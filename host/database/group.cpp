@@ -58,12 +58,33 @@ bool IsPointCode(int code) {
            (code >= 1010 && code <= 1013);
 }
 
+void Group::SetText(std::string_view s) {
+    // s may lie in this group's own text: copy it before letting go
+    char *bytes = nullptr;
+    if (s.size() > kInline) {
+        bytes = new char[s.size()];
+        std::memcpy(bytes, s.data(), s.size());
+    } else {
+        char tmp[kInline];
+        std::memcpy(tmp, s.data(), s.size());
+        ReleaseText();
+        std::memcpy(inlineText_, tmp, s.size());
+        inlineSize_ = uint8_t(s.size());
+        textStore_ = InlineText;
+        return;
+    }
+    ReleaseText();
+    heapText_.bytes = bytes;
+    heapText_.size = s.size();
+    textStore_ = HeapText;
+}
+
 bool Group::operator==(const Group &o) const {
     if (code != o.code || kind != o.kind) return false;
     switch (kind) {
     case ValueKind::String:
     case ValueKind::Handle:
-    case ValueKind::Binary: return text == o.text;
+    case ValueKind::Binary: return Text() == o.Text();
     case ValueKind::Real: return real == o.real;
     case ValueKind::Point: return point == o.point;
     case ValueKind::Int16:
@@ -88,20 +109,21 @@ Group *FindGroup(GroupList &list, int code) {
 
 std::string GroupString(const GroupList &list, int code, const std::string &fallback) {
     const Group *g = FindGroup(list, code);
-    return g ? g->text : fallback;
+    return g ? g->TextString() : fallback;
 }
 
-// A number of another kind reads as 0, as it did when each kind had its own
-// field.
+// A number of another kind, or a text, reads as 0.
 int64_t GroupInt(const GroupList &list, int code, int64_t fallback) {
     const Group *g = FindGroup(list, code);
     if (!g) return fallback;
+    if (g->HoldsText()) return 0;
     return g->kind == ValueKind::Real || g->kind == ValueKind::Point ? 0 : g->integer;
 }
 
 double GroupReal(const GroupList &list, int code, double fallback) {
     const Group *g = FindGroup(list, code);
     if (!g) return fallback;
+    if (g->HoldsText()) return 0;
     bool integer = g->kind == ValueKind::Int16 || g->kind == ValueKind::Int32 || g->kind == ValueKind::Int64;
     return integer || g->kind == ValueKind::Point ? 0 : g->real;
 }

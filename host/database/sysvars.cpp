@@ -163,7 +163,7 @@ Group DefaultValue(const SysVarDef &def) {
     }
     default:
         g.kind = ValueKind::String;
-        g.text = def.deflt;
+        g.SetText(def.deflt);
     }
     return g;
 }
@@ -208,7 +208,7 @@ SysVars::SetResult SysVars::Set(const std::string &name, const Group &value, boo
         break;
     default:
         if (value.kind != ValueKind::String) return SetResult::BadType;
-        g.text = value.text;
+        g.SetText(value.TextString());
     }
     values_[d->name] = g;
     return SetResult::Ok;
@@ -261,7 +261,7 @@ std::string SysVars::Format(const std::string &name) const {
     case ValueKind::Point:
         std::snprintf(buf, sizeof buf, "%.4f,%.4f,%.4f", g.point[0], g.point[1], g.point[2]);
         return buf;
-    default: return "\"" + g.text + "\"";
+    default: return "\"" + g.TextString() + "\"";
     }
 }
 
@@ -278,9 +278,9 @@ void SysVars::LoadFromHeader(const Database &db) {
         case ValueKind::Real: if (src.kind == ValueKind::Real) v.real = src.real; break;
         case ValueKind::Point: if (src.kind == ValueKind::Point) v.point = src.point; break;
         case ValueKind::String:
-            if (src.kind == ValueKind::String || src.kind == ValueKind::Handle) v.text = src.text;
+            if (src.kind == ValueKind::String || src.kind == ValueKind::Handle) v.SetText(src.TextString());
             else if (std::string(d.name) == "CECOLOR" && src.kind == ValueKind::Int16)
-                v.text = src.integer == 256 ? "BYLAYER" : src.integer == 0 ? "BYBLOCK" : std::to_string(src.integer);
+                v.SetText(src.integer == 256 ? "BYLAYER" : src.integer == 0 ? "BYBLOCK" : std::to_string(src.integer));
             break;
         default: break;
         }
@@ -302,7 +302,7 @@ static Group HeaderGroup(const SysVarDef &d, const Group &v) {
         else if (n == "CECOLOR") code = 62;
         else if (n == "TEXTSTYLE") code = 7;
         else if (n == "DIMSTYLE") code = 2;
-        return Group::Str(code, v.text);
+        return Group::Str(code, v.TextString());
     }
     }
 }
@@ -315,7 +315,7 @@ void SysVars::StoreToHeader(Database &db) const {
         if (std::string(d.name) == "CECOLOR") {
             // the header keeps the colour as a number
             int c = 256;
-            std::string t = UpperAscii(v.text);
+            std::string t = UpperAscii(v.TextString());
             if (t == "BYBLOCK") c = 0;
             else if (t != "BYLAYER") c = std::atoi(t.c_str());
             db.SetHeaderVar(key, {Group::Int(62, c)});

@@ -305,7 +305,7 @@ void AppendEscape(char32_t c, std::string *out) {
 
 }  // namespace
 
-bool PlainAscii(const std::string &text) {
+bool PlainAscii(std::string_view text) {
     for (unsigned char c : text)
         if (c >= 0x80 || c == '\\') return false;
     return true;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace torvel {
 
@@ -46,7 +47,7 @@ std::string RecodeText(const std::string &text, int from, int to);
 
 // True when RecodeText leaves the text as it is whatever the code pages:
 // bytes below 0x80 and no backslash.
-bool PlainAscii(const std::string &text);
+bool PlainAscii(std::string_view text);
 
 // A line typed at the command line as text of `codepage`: taken as UTF-8
 // when it is valid UTF-8 (characters the code page lacks become escapes),

@@ -29,7 +29,7 @@ void UndoLog::DropEmptyStep() {
     if (!entries_.empty() && entries_.back().kind == Kind::Step && Empty(entries_.back())) entries_.pop_back();
 }
 
-UndoLog::ImageDelta UndoLog::Shrink(const Database &db, ObjectImage &&image) {
+UndoLog::ImageDelta UndoLog::Shrink(const Database &db, ObjectImage &&image, Entry &step) {
     ImageDelta d;
     d.id = image.id;
     d.existed = image.existed;
@@ -37,43 +37,47 @@ UndoLog::ImageDelta UndoLog::Shrink(const Database &db, ObjectImage &&image) {
     d.erased = image.before.erased;
     const DbObject *now = db.Get(image.id);
     GroupList &before = image.before.groups;
+    d.firstGroup = uint32_t(step.deltaGroups.size());
+    d.firstAt = uint32_t(step.deltaAt.size());
     d.whole = !now || now->groups.size() != before.size();
     if (!d.whole) {
         for (size_t i = 0; i < before.size(); ++i)
-            if (!(before[i] == now->groups[i])) d.at.push_back(uint32_t(i));
+            if (!(before[i] == now->groups[i])) step.deltaAt.push_back(uint32_t(i));
         // most of it changed: the whole list is no larger
-        d.whole = d.at.size() * 2 > before.size();
+        d.whole = (step.deltaAt.size() - d.firstAt) * 2 > before.size();
     }
     if (d.whole) {
-        d.at.clear();
-        d.groups = std::move(before);
+        step.deltaAt.resize(d.firstAt);
+        for (Group &g : before) step.deltaGroups.push_back(std::move(g));
     } else {
-        d.groups.reserve(d.at.size());
-        for (uint32_t i : d.at) d.groups.push_back(std::move(before[i]));
-        d.at.shrink_to_fit();
+        for (size_t k = d.firstAt; k < step.deltaAt.size(); ++k) step.deltaGroups.push_back(std::move(before[step.deltaAt[k]]));
     }
+    d.groupCount = uint32_t(step.deltaGroups.size() - d.firstGroup);
     if (!now || !(now->xdata == image.before.xdata)) {
         d.xdataChanged = true;
-        d.xdata = std::move(image.before.xdata);
+        d.xdataIndex = uint32_t(step.deltaXdata.size());
+        step.deltaXdata.push_back(std::move(image.before.xdata));
     }
     return d;
 }
 
-ObjectImage UndoLog::Expand(const Database &db, const ImageDelta &d) {
+ObjectImage UndoLog::Expand(const Database &db, const Entry &step, const ImageDelta &d) {
     ObjectImage img;
     img.id = d.id;
     img.existed = d.existed;
     if (!d.existed) return img;
     const DbObject *now = db.Get(d.id);
     img.before.erased = d.erased;
+    const Group *groups = step.deltaGroups.data() + d.firstGroup;
     if (d.whole) {
-        img.before.groups = d.groups;
+        img.before.groups.assign(groups, groups + d.groupCount);
     } else {
         if (now) img.before.groups = now->groups;
-        for (size_t k = 0; k < d.at.size(); ++k)
-            if (d.at[k] < img.before.groups.size()) img.before.groups[d.at[k]] = d.groups[k];
+        const uint32_t *at = step.deltaAt.data() + d.firstAt;
+        for (size_t k = 0; k < d.groupCount; ++k)
+            if (at[k] < img.before.groups.size()) img.before.groups[at[k]] = groups[k];
     }
-    if (d.xdataChanged) img.before.xdata = d.xdata;
+    if (d.xdataChanged) img.before.xdata = step.deltaXdata[d.xdataIndex];
     else if (now) img.before.xdata = now->xdata;
     return img;
 }
@@ -83,8 +87,10 @@ void UndoLog::CloseStep() {
     Entry &e = entries_.back();
     if (db_) {
         e.deltas.reserve(e.deltas.size() + e.images.size());
-        for (ObjectImage &img : e.images) e.deltas.push_back(Shrink(*db_, std::move(img)));
+        for (ObjectImage &img : e.images) e.deltas.push_back(Shrink(*db_, std::move(img), e));
         std::vector<ObjectImage>().swap(e.images);
+        e.deltaGroups.shrink_to_fit();
+        e.deltaAt.shrink_to_fit();
     }
     // what the step saw matters only while it is open
     std::unordered_set<ObjectId>().swap(e.seen);
@@ -95,15 +101,16 @@ size_t UndoLog::ImageBytes() const {
     auto groupBytes = [](const GroupList &g) {
         size_t n = g.capacity() * sizeof(Group);
         for (const Group &x : g)
-            if (x.text.capacity() > 15) n += x.text.capacity();
+            n += x.HeapTextBytes();
         return n;
     };
     size_t n = 0;
     for (const Entry &e : entries_) {
         n += e.images.capacity() * sizeof(ObjectImage) + e.deltas.capacity() * sizeof(ImageDelta);
         for (const ObjectImage &img : e.images) n += groupBytes(img.before.groups) + groupBytes(img.before.xdata);
-        for (const ImageDelta &d : e.deltas)
-            n += groupBytes(d.groups) + groupBytes(d.xdata) + d.at.capacity() * sizeof(uint32_t);
+        n += groupBytes(e.deltaGroups) + e.deltaAt.capacity() * sizeof(uint32_t);
+        n += e.deltaXdata.capacity() * sizeof(GroupList);
+        for (const GroupList &x : e.deltaXdata) n += groupBytes(x);
         n += e.seen.size() * (sizeof(ObjectId) + 2 * sizeof(void *)) + e.seen.bucket_count() * sizeof(void *);
     }
     return n;

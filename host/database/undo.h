@@ -61,22 +61,28 @@ public:
 
 private:
     // An object's image once its step is over: the groups that differ from
-    // the state the step left, or the whole list when its shape changed.
+    // the state the step left, or the whole list when its shape changed. The
+    // groups of all a step's images share one list of the step, so an image
+    // costs little more than what changed.
     struct ImageDelta {
         ObjectId id = 0;
         bool existed = true;
         bool erased = false;
-        bool whole = false;            // `groups` is the whole list before
-        GroupList groups;              // otherwise the changed groups only,
-        std::vector<uint32_t> at;      // each at its place in the list
-        bool xdataChanged = false;
-        GroupList xdata;
+        bool whole = false;            // its groups are the whole list before
+        bool xdataChanged = false;     // the step's deltaXdata[xdataIndex] is the list before
+        uint32_t firstGroup = 0;       // its groups in the step's deltaGroups
+        uint32_t groupCount = 0;
+        uint32_t firstAt = 0;          // not whole: each group's place in the list, in deltaAt
+        uint32_t xdataIndex = 0;
     };
     struct Entry {
         Kind kind = Kind::Step;
         std::string name;
         std::vector<ObjectImage> images;   // while the step is open
         std::vector<ImageDelta> deltas;    // once it is over
+        GroupList deltaGroups;
+        std::vector<uint32_t> deltaAt;
+        std::vector<GroupList> deltaXdata;
         std::vector<VariableImage> variables;
         std::unordered_set<ObjectId> seen;
         std::unordered_set<std::string> seenVars;
@@ -85,8 +91,8 @@ private:
     void DropEmptyStep();
     // Shrinks the images of the open step at the back, which is over.
     void CloseStep();
-    static ImageDelta Shrink(const Database &db, ObjectImage &&image);
-    static ObjectImage Expand(const Database &db, const ImageDelta &delta);
+    static ImageDelta Shrink(const Database &db, ObjectImage &&image, Entry &step);
+    static ObjectImage Expand(const Database &db, const Entry &step, const ImageDelta &delta);
     static bool Empty(const Entry &e) { return e.images.empty() && e.deltas.empty() && e.variables.empty(); }
     template <class F> void Revert(Database &db, Entry &e, F restoreVar);
     // Takes the last entry off the log, reverting it when it is a step, and
@@ -118,7 +124,7 @@ template <class F> void UndoLog::Revert(Database &db, Entry &e, F restoreVar) {
     bool was = enabled_;
     enabled_ = false;
     for (size_t i = e.images.size(); i-- > 0;) db.RestoreImage(e.images[i]);
-    for (size_t i = e.deltas.size(); i-- > 0;) db.RestoreImage(Expand(db, e.deltas[i]));
+    for (size_t i = e.deltas.size(); i-- > 0;) db.RestoreImage(Expand(db, e, e.deltas[i]));
     for (size_t i = e.variables.size(); i-- > 0;) restoreVar(e.variables[i]);
     enabled_ = was;
 }

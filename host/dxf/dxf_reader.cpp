@@ -208,25 +208,27 @@ bool Parser::ToGroup(const Pair &p, Group *g) {
         if (!ParseInt(p.value, &g->integer)) return bad("bad integer");
         break;
     case ValueKind::Handle:
-        g->text.assign(TrimView(p.value));
+        g->SetText(TrimView(p.value));
         // an empty pointer is no object; an empty own handle (5, 105) stays
         // empty for the handle check, which gives the object a new one
-        if (g->text.empty() && p.code != 5 && p.code != 105) g->text = "0";
+        if (g->Text().empty() && p.code != 5 && p.code != 105) g->SetText("0");
         break;
     case ValueKind::Binary: {
         std::string t = Trim(p.value);
         if (t.size() % 2) return bad("bad binary data");
-        g->text.reserve(t.size() / 2);
+        std::string bytes;
+        bytes.reserve(t.size() / 2);
         for (size_t i = 0; i < t.size(); i += 2) {
             int hi = HexDigit(t[i]), lo = HexDigit(t[i + 1]);
             if (hi < 0 || lo < 0) return bad("bad binary data");
-            g->text += char(hi * 16 + lo);
+            bytes += char(hi * 16 + lo);
         }
+        g->SetText(bytes);
         break;
     }
     default:
         g->kind = ValueKind::String;
-        g->text = p.value;
+        g->SetText(p.value);
     }
     return true;
 }
@@ -260,9 +262,9 @@ bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
         if (p.code == 100 && xrecord && !open102 && TrimView(p.value) == "AcDbXrecord") plainData = true;
         if (p.code == 102 && !inXData && !plainData) {
             // application groups: "{NAME" ... "}", not nested
-            bool opens = !g.text.empty() && g.text[0] == '{';
-            if (open102 ? g.text != "}" : !opens && g.text == "}")
-                return Fail(p.line, "misplaced 102 group \"" + g.text.substr(0, 40) + "\"");
+            bool opens = !g.Text().empty() && g.Text()[0] == '{';
+            if (open102 ? g.Text() != "}" : !opens && g.Text() == "}")
+                return Fail(p.line, "misplaced 102 group \"" + g.TextString().substr(0, 40) + "\"");
             open102 = opens ? p.line : 0;
         }
         if (p.code == 1001) inXData = true;
@@ -457,7 +459,7 @@ private:
 bool Builder::CheckHandle(RawObject &o) {
     int own = OwnHandleIndex(o.type, o.groups);
     if (own < 0) return true;
-    const std::string &text = o.groups[size_t(own)].text;
+    std::string_view text = o.groups[size_t(own)].Text();
     if (text.empty()) {
         // some writers leave the handle empty: the object gets a new one
         ++emptyHandles_;
@@ -466,7 +468,7 @@ bool Builder::CheckHandle(RawObject &o) {
     }
     uint64_t v = 0;
     if (!HexToHandle(text, &v) || v == 0)
-        return Fail(o.line, o.type + " has an invalid handle \"" + text.substr(0, 40) + "\"");
+        return Fail(o.line, o.type + " has an invalid handle \"" + std::string(text.substr(0, 40)) + "\"");
     if (!seen_.insert(v).second) {
         // the later of two objects with one handle gets a new one
         renew_.push_back(&o);
@@ -500,8 +502,8 @@ bool Builder::CollectHandles() {
     for (const RawHeaderVar &v : raw_.header) {
         if (v.name != "$HANDSEED") continue;
         const Group *g = FindGroup(v.groups, 5);
-        if (g && !HexToHandle(g->text, &seed))
-            return Fail(v.line, "invalid $HANDSEED \"" + g->text.substr(0, 40) + "\"");
+        if (g && !HexToHandle(g->Text(), &seed))
+            return Fail(v.line, "invalid $HANDSEED \"" + g->TextString().substr(0, 40) + "\"");
     }
     // handles made while building (and the new ones below) come after every
     // handle of the file; when the file holds the highest handle there is,
@@ -546,7 +548,7 @@ void Builder::ResolveDuplicateReferences() {
         for (const GroupList *list : {&o.groups, &o.xdata})
             for (const Group &g : *list) {
                 uint64_t v = 0;
-                if (isReference(g) && HexToHandle(g.text, &v) && v == target) return true;
+                if (isReference(g) && HexToHandle(g.Text(), &v) && v == target) return true;
             }
         return false;
     };
@@ -555,7 +557,7 @@ void Builder::ResolveDuplicateReferences() {
         for (GroupList *list : {&o->groups, &o->xdata})
             for (Group &g : *list) {
                 uint64_t v = 0;
-                if (!isReference(g) || !HexToHandle(g.text, &v)) continue;
+                if (!isReference(g) || !HexToHandle(g.Text(), &v)) continue;
                 auto it = holders.find(v);
                 if (it == holders.end()) continue;
                 ObjectId pick = 0;
@@ -567,7 +569,7 @@ void Builder::ResolveDuplicateReferences() {
                         ++matches;
                     }
                 }
-                if (matches == 1) g.text = HandleToHex(db_.Get(pick)->handle);
+                if (matches == 1) g.SetText(HandleToHex(db_.Get(pick)->handle));
             }
     }
 }
@@ -583,11 +585,11 @@ void Builder::Prepare(RawObject &o) {
 void SetOwnerGroup(GroupList &groups, const std::string &hex) {
     size_t pos = 0;
     while (pos < groups.size() && (groups[pos].code == 5 || groups[pos].code == 105)) ++pos;
-    while (pos < groups.size() && groups[pos].code == 102 && !groups[pos].text.empty() && groups[pos].text[0] == '{') {
-        while (pos < groups.size() && !(groups[pos].code == 102 && groups[pos].text == "}")) ++pos;
+    while (pos < groups.size() && groups[pos].code == 102 && !groups[pos].Text().empty() && groups[pos].Text()[0] == '{') {
+        while (pos < groups.size() && !(groups[pos].code == 102 && groups[pos].Text() == "}")) ++pos;
         if (pos < groups.size()) ++pos;
     }
-    if (pos < groups.size() && groups[pos].code == 330) groups[pos].text = hex;
+    if (pos < groups.size() && groups[pos].code == 330) groups[pos].SetText(hex);
     else groups.insert(groups.begin() + long(pos), Group::Hnd(330, hex));
 }
 
@@ -612,7 +614,7 @@ bool Builder::BuildTables() {
             // name, handle and owner first, the way the writer puts them
             const Group *owner = FindGroup(g, 330);
             GroupList up = {Group::Str(2, t.name), Group::Hnd(5, HandleToHex(obj->handle)),
-                            Group::Hnd(330, owner && !owner->text.empty() ? owner->text : "0")};
+                            Group::Hnd(330, owner && !owner->Text().empty() ? owner->TextString() : "0")};
             for (Group &x : g)
                 if (x.code != 2 && x.code != 5 && x.code != 330) up.push_back(std::move(x));
             g = std::move(up);
@@ -655,7 +657,7 @@ ObjectId Builder::AddOne(RawObject &o, ObjectId block, ObjectId owner) {
         // the paper-space flag, where the writer would put it
         auto at = o.groups.end();
         for (auto it = o.groups.begin(); it != o.groups.end(); ++it)
-            if (it->code == 100 && it->text == "AcDbEntity") { at = it + 1; break; }
+            if (it->code == 100 && it->Text() == "AcDbEntity") { at = it + 1; break; }
         o.groups.insert(at, Group::Int(67, 1));
     }
     ObjectId id = db_.AddEntity(o.type, std::move(o.groups), block, owner, o.handle);
@@ -681,7 +683,7 @@ bool Builder::AddEntities(RawList &list, ObjectId block) {
         ObjectId target = block;
         if (!target) {
             const Group *owner = FindGroup(e.groups, 330);
-            bool onPaper = GroupInt(e.groups, 67) == 1 || (owner && !paperHex.empty() && UpperAscii(owner->text) == paperHex);
+            bool onPaper = GroupInt(e.groups, 67) == 1 || (owner && !paperHex.empty() && UpperAscii(owner->TextString()) == paperHex);
             target = onPaper && paper ? paper : model;
         }
         const char *sub = e.type == "POLYLINE" ? "VERTEX" : (e.type == "INSERT" && GroupInt(e.groups, 66)) ? "ATTRIB" : nullptr;
@@ -710,13 +712,13 @@ bool Builder::BuildBlocks() {
         Prepare(b.begin);
         Prepare(b.end);
         Group *nameGroup = FindGroup(b.begin.groups, 2);
-        if (!nameGroup || nameGroup->text.empty()) return Fail(b.begin.line, "block without a name");
+        if (!nameGroup || nameGroup->Text().empty()) return Fail(b.begin.line, "block without a name");
         if (legacy_) {
-            std::string up = UpperAscii(nameGroup->text);
+            std::string up = UpperAscii(nameGroup->TextString());
             std::string renamed = up == "$MODEL_SPACE" ? "*Model_Space" : up == "$PAPER_SPACE" ? "*Paper_Space" : "";
             if (!renamed.empty()) {
                 for (Group &g : b.begin.groups)
-                    if (g.code == 2 || g.code == 3) g.text = renamed;
+                    if (g.code == 2 || g.code == 3) g.SetText(renamed);
             }
         }
         std::string name = GroupString(b.begin.groups, 2);
@@ -803,7 +805,7 @@ namespace {
 Group *LayoutGroup(GroupList &groups, int code) {
     bool inLayout = false;
     for (Group &g : groups) {
-        if (g.code == 100) inLayout = g.text == "AcDbLayout";
+        if (g.code == 100) inLayout = g.Text() == "AcDbLayout";
         else if (inLayout && g.code == code) return &g;
     }
     return nullptr;
@@ -828,7 +830,7 @@ void Builder::RepairLayouts() {
         DbObject *layout = db_.Get(id);
         if (!layout || layout->erased || layout->type != "LAYOUT") continue;
         Group *pointer = LayoutGroup(layout->groups, 330);
-        if (pointer && Resolve(db_, pointer->text, "BLOCK_RECORD")) continue;
+        if (pointer && Resolve(db_, pointer->TextString(), "BLOCK_RECORD")) continue;
         const std::string hex = HandleToHex(layout->handle);
         ObjectId record = 0;
         for (ObjectId r : db_.BlockRecords()) {
@@ -838,18 +840,18 @@ void Builder::RepairLayouts() {
         if (!record) {
             // by name: model space, or paper space while it has no layout
             const Group *name = LayoutGroup(layout->groups, 1);
-            bool model = name && UpperAscii(name->text) == "MODEL";
+            bool model = name && UpperAscii(name->TextString()) == "MODEL";
             ObjectId space = model ? db_.ModelSpace() : db_.PaperSpace();
             const DbObject *rec = db_.Get(space);
             if (rec && !Resolve(db_, GroupString(rec->groups, 340), "LAYOUT")) record = space;
         }
         if (record) {
             DbObject *rec = db_.Get(record);
-            if (Group *link = FindGroup(rec->groups, 340)) link->text = hex;
+            if (Group *link = FindGroup(rec->groups, 340)) link->SetText(hex);
             else rec->groups.push_back(Group::Hnd(340, hex));
             layout = db_.Get(id);
             pointer = LayoutGroup(layout->groups, 330);
-            if (pointer) pointer->text = HandleToHex(rec->handle);
+            if (pointer) pointer->SetText(HandleToHex(rec->handle));
             else layout->groups.push_back(Group::Hnd(330, HandleToHex(rec->handle)));
             ++relinked;
             continue;
@@ -862,7 +864,7 @@ void Builder::RepairLayouts() {
             if (!dict || dict->type != "DICTIONARY") continue;
             GroupList &g = dict->groups;
             for (size_t i = 0; i + 1 < g.size(); ++i) {
-                if (g[i].code == 3 && (g[i + 1].code == 350 || g[i + 1].code == 360) && g[i + 1].text == hex) {
+                if (g[i].code == 3 && (g[i + 1].code == 350 || g[i + 1].code == 360) && g[i + 1].TextString() == hex) {
                     g.erase(g.begin() + long(i), g.begin() + long(i) + 2);
                     break;
                 }
@@ -881,16 +883,16 @@ void Builder::RepairLayouts() {
 // properties, as a host does when it opens such a drawing.
 void Builder::AddMissingLayers() {
     std::unordered_set<std::string> known;
-    const std::string *previous = nullptr;   // runs of objects on one layer are the rule
+    std::string_view previous;   // runs of objects on one layer are the rule
     for (ObjectId id = 1; id <= db_.ObjectCount(); ++id) {
         const DbObject *o = db_.Get(id);
         if (!o || o->section != Section::Entity) continue;
         const Group *layer = FindGroup(o->groups, 8);
-        if (!layer || layer->text.empty() || (previous && *previous == layer->text)) continue;
-        previous = &layer->text;
-        if (!known.insert(layer->text).second) continue;
-        if (!db_.FindRecord("LAYER", layer->text))
-            db_.AddRecord("LAYER", DefaultRecordGroups("LAYER", layer->text, &db_));
+        if (!layer || layer->Text().empty() || previous == layer->Text()) continue;
+        previous = layer->Text();
+        if (!known.insert(layer->TextString()).second) continue;
+        if (!db_.FindRecord("LAYER", layer->TextString()))
+            db_.AddRecord("LAYER", DefaultRecordGroups("LAYER", layer->TextString(), &db_));
     }
 }
 

@@ -180,18 +180,18 @@ void Writer::WriteGroup(const Group &g, Dim dim) {
     // an empty pointer is written as no object; an empty 5 (a dimension
     // style's arrow block name) stays empty
     case ValueKind::Handle:
-        if (g.text.empty() && g.code != 5 && g.code != 105) Emit(g.code, "0", 1);
-        else Pair(g.code, g.text);
+        if (g.Text().empty() && g.code != 5 && g.code != 105) Emit(g.code, "0", 1);
+        else Pair(g.code, g.TextString());
         break;
     case ValueKind::Binary: {
         static const char hex[] = "0123456789ABCDEF";
         std::string s;
-        s.reserve(g.text.size() * 2);
-        for (unsigned char c : g.text) { s += hex[c >> 4]; s += hex[c & 15]; }
+        s.reserve(g.Text().size() * 2);
+        for (unsigned char c : g.Text()) { s += hex[c >> 4]; s += hex[c & 15]; }
         Pair(g.code, s);
         break;
     }
-    default: Pair(g.code, g.text); break;
+    default: Pair(g.code, g.TextString()); break;
     }
 }
 
@@ -207,7 +207,7 @@ void Writer::WriteObject(const DbObject &o, bool paperSpace) {
         if (g.code == 10) ++tens;
         WriteGroup(g, dim);
         // an entity of the paper-space list carries the paper-space flag
-        if (needSpaceFlag && g.code == 100 && g.text == "AcDbEntity") { Int(67, 1); needSpaceFlag = false; }
+        if (needSpaceFlag && g.code == 100 && g.Text() == "AcDbEntity") { Int(67, 1); needSpaceFlag = false; }
     }
     if (needSpaceFlag) Int(67, 1);
     for (const Group &g : o.xdata) WriteGroup(g, Dim::Three);
@@ -221,7 +221,7 @@ void Writer::WriteTable(const SymbolTable &t) {
     Pair(2, t.name);
     Pair(5, HandleToHex(table->handle));
     const Group *owner = FindGroup(table->groups, 330);
-    Pair(330, owner && !owner->text.empty() ? owner->text : "0");
+    Pair(330, owner && !owner->Text().empty() ? owner->TextString() : "0");
     for (const Group &g : table->groups)
         if (g.code != 2 && g.code != 5 && g.code != 330) WriteGroup(g, Dim::Three);
     for (const Group &g : table->xdata) WriteGroup(g, Dim::Three);
@@ -273,7 +273,7 @@ bool Writer::Run() {
         if (sec.first != "CLASSES") continue;
         Pair(0, "SECTION");
         Pair(2, "CLASSES");
-        for (const Group &g : sec.second) Pair(g.code, g.text);
+        for (const Group &g : sec.second) Pair(g.code, g.TextString());
         Pair(0, "ENDSEC");
     }
 
@@ -313,7 +313,7 @@ bool Writer::Run() {
         if (sec.first == "CLASSES") continue;
         Pair(0, "SECTION");
         Pair(2, sec.first);
-        for (const Group &g : sec.second) Pair(g.code, g.text);
+        for (const Group &g : sec.second) Pair(g.code, g.TextString());
         Pair(0, "ENDSEC");
     }
     Pair(0, "EOF");

@@ -111,7 +111,7 @@ void SplitFrame(GroupList &groups, GroupList *head, GroupList *tail) {
         if (g.code >= 1000) { tail->push_back(std::move(g)); continue; }
         if (g.code == 102) {
             head->push_back(g);
-            in102 = !g.text.empty() && g.text[0] == '{';
+            in102 = !g.Text().empty() && g.Text()[0] == '{';
             continue;
         }
         if (in102 || g.code <= 0 || g.code == 5 || g.code == 105) { head->push_back(std::move(g)); continue; }
@@ -181,8 +181,8 @@ void NormalizeRecord(const std::string &table, GroupList &groups) {
 static std::string DictionaryEntry(const DbObject &dict, const std::string &key) {
     const GroupList &g = dict.groups;
     for (size_t i = 0; i + 1 < g.size(); ++i)
-        if (g[i].code == 3 && g[i].text == key && (g[i + 1].code == 350 || g[i + 1].code == 360))
-            return g[i + 1].text;
+        if (g[i].code == 3 && g[i].TextString() == key && (g[i + 1].code == 350 || g[i + 1].code == 360))
+            return g[i + 1].TextString();
     return "";
 }
 

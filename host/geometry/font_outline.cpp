@@ -344,7 +344,7 @@ std::vector<PlacedTextLine> LayOutMText(const GroupList &groups, const Vec3 corn
     int col = int((attach - 1) % 3);   // left, centre, right
     std::string all;
     for (const Group &g : groups)
-        if (g.code == 3 && g.kind == ValueKind::String) all += g.text;
+        if (g.code == 3 && g.kind == ValueKind::String) all += g.TextString();
     all += GroupString(groups, 1);
     std::vector<std::string> lines = MTextLines(all);
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -52,8 +52,8 @@ double FiniteReal(const GroupList &g, int code, double fallback) {
 std::string MTextString(const GroupList &g) {
     std::string s;
     for (const Group &x : g)
-        if (x.code == 3 && x.kind == ValueKind::String) s += x.text;
-    if (const Group *one = FindGroup(g, 1)) s += one->text;
+        if (x.code == 3 && x.kind == ValueKind::String) s += x.TextString();
+    if (const Group *one = FindGroup(g, 1)) s += one->TextString();
     return s;
 }
 
@@ -66,14 +66,14 @@ bool HasString(const GroupList &g, const std::string &type) {
 // What a single-line text shows: an ATTDEF outside a block shows its tag.
 std::string SingleLineString(const std::string &type, const GroupList &g) {
     if (type == "ATTDEF") {
-        if (const Group *tag = FindGroup(g, 2)) return tag->text;
+        if (const Group *tag = FindGroup(g, 2)) return tag->TextString();
     }
     return GroupString(g, 1);
 }
 
 std::string ResolveType(const GroupList &g, const std::string &type) {
     if (!type.empty()) return UpperAscii(type);
-    if (const Group *t = FindGroup(g, 0)) return UpperAscii(t->text);
+    if (const Group *t = FindGroup(g, 0)) return UpperAscii(t->TextString());
     return "TEXT";
 }
 

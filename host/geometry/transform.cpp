@@ -179,8 +179,8 @@ Vec3 PointOf(const GroupList &groups, int code, const Vec3 &fallback) {
 
 ObjectId ReferencedBlock(const Database &db, const DbObject &obj) {
     const Group *g = FindGroup(obj.groups, 2);
-    if (!g || g->text.empty()) return 0;
-    ObjectId rec = db.BlockByName(g->text);
+    if (!g || g->Text().empty()) return 0;
+    ObjectId rec = db.BlockByName(g->TextString());
     return db.Block(rec) ? rec : 0;
 }
 

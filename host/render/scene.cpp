@@ -317,7 +317,7 @@ void AddViewport(const Database &db, const DbObject &vp, Scene *scene) {
     Rect r{centre.x - w / 2, centre.y - h / 2, centre.x + w / 2, centre.y + h / 2};
     std::vector<uint64_t> frozen;
     for (const Group &f : g)
-        if (uint64_t hd; f.code == 331 && HexToHandle(f.text, &hd)) frozen.push_back(hd);
+        if (uint64_t hd; f.code == 331 && HexToHandle(f.Text(), &hd)) frozen.push_back(hd);
     std::function<bool(const DbObject &)> visible = [&db, &frozen](const DbObject &o) {
         const DbObject *layer = db.Get(db.FindRecord("LAYER", GroupString(o.groups, 8, "0")));
         if (!layer) return true;

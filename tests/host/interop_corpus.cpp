@@ -90,13 +90,13 @@ std::map<std::string, std::string> Summary(const Database &db) {
         if (o->section == Section::Entity) {
             std::string texts;
             for (const Group &g : o->groups)
-                if (g.kind == ValueKind::String && (g.code == 1 || g.code == 3)) texts += g.text + "\x1f";
+                if (g.kind == ValueKind::String && (g.code == 1 || g.code == 3)) texts += g.TextString() + "\x1f";
             if (!texts.empty()) s["text " + key] = texts;
         }
         std::string xdata;
         for (const Group &g : o->xdata) {
             xdata += std::to_string(g.code) + ":";
-            if (g.kind == ValueKind::String || g.kind == ValueKind::Handle || g.kind == ValueKind::Binary) xdata += g.text;
+            if (g.kind == ValueKind::String || g.kind == ValueKind::Handle || g.kind == ValueKind::Binary) xdata += g.TextString();
             else if (g.kind == ValueKind::Point) xdata += std::to_string(g.point[0]) + "," + std::to_string(g.point[1]);
             else if (g.kind == ValueKind::Real) xdata += std::to_string(g.real);
             else xdata += std::to_string(g.integer);

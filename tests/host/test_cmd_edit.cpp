@@ -86,7 +86,7 @@ TEST_F(EditCommands, ChpropTakesTheBurstValues) {
         for (ObjectId id : {a, b}) {
             const Group *g = FindGroup(G(id), c.code);
             if (c.integer == -999) EXPECT_EQ(g, nullptr) << c.keyword << " " << c.value;
-            else if (!c.text.empty()) EXPECT_EQ(g ? g->text : "<none>", c.text) << c.value;
+            else if (!c.text.empty()) EXPECT_EQ(g ? g->TextString() : "<none>", c.text) << c.value;
             else EXPECT_EQ(g ? g->integer : -1, c.integer) << c.value;
         }
     }
@@ -326,7 +326,7 @@ protected:
         const GroupList &x = Db().Get(id)->xdata;
         bool acad = false;
         for (size_t i = 0; i < x.size(); ++i) {
-            if (x[i].code == 1001) acad = x[i].text == "ACAD";
+            if (x[i].code == 1001) acad = x[i].Text() == "ACAD";
             if (acad && x[i].code == 1070 && i + 1 < x.size()) {
                 out.push_back({int(x[i].integer), x[i + 1]});
                 ++i;
@@ -350,13 +350,13 @@ TEST_F(DimOverride, ToleranceSetAsTheShortcutsSendIt) {
         const GroupList &x = Db().Get(d)->xdata;
         ASSERT_GE(x.size(), 4u);
         EXPECT_EQ(x[0].code, 1001);
-        EXPECT_EQ(x[0].text, "ACAD");
+        EXPECT_EQ(x[0].TextString(), "ACAD");
         EXPECT_EQ(x[1].code, 1000);
-        EXPECT_EQ(x[1].text, "DSTYLE");
+        EXPECT_EQ(x[1].TextString(), "DSTYLE");
         EXPECT_EQ(x[2].code, 1002);
-        EXPECT_EQ(x[2].text, "{");
+        EXPECT_EQ(x[2].TextString(), "{");
         EXPECT_EQ(x.back().code, 1002);
-        EXPECT_EQ(x.back().text, "}");
+        EXPECT_EQ(x.back().TextString(), "}");
         auto o = Overrides(d);
         ASSERT_EQ(o.size(), 6u);
         EXPECT_EQ(o[0].first, 47);
@@ -402,8 +402,8 @@ TEST_F(DimOverride, AgainReplacesClearRemovesAndUndoRestores) {
     EXPECT_EQ(o[1].first, 71);
     EXPECT_EQ(o[2].first, 340);
     EXPECT_EQ(o[2].second.code, 1005);
-    EXPECT_EQ(o[2].second.text, Hex(Db().Get(Db().FindRecord("STYLE", "Standard"))));
-    EXPECT_EQ(Db().Get(d)->xdata.at(0).text, "MINE");
+    EXPECT_EQ(o[2].second.TextString(), Hex(Db().Get(Db().FindRecord("STYLE", "Standard"))));
+    EXPECT_EQ(Db().Get(d)->xdata.at(0).TextString(), "MINE");
     Undo();
     EXPECT_EQ(Differences(before, Db()), "");
     // unknown names and bad values are refused, the rest applies
@@ -422,7 +422,7 @@ TEST_F(EditCommands, MovedDimensionTakesItsBlockAlong) {
                      Group::Int(70, 32), Group::Pt(13, 0, 0), Group::Pt(14, 10, 0)};
     ObjectId a = Add("DIMENSION", dim), b = Add("DIMENSION", dim);
     ObjectId own = Block("*D2", {{"LINE", {Group::Str(8, "0"), Group::Pt(10, 0, 5), Group::Pt(11, 10, 5)}}});
-    dim[1].text = "*D2";
+    dim[1].SetText("*D2");
     ObjectId c = Add("DIMENSION", dim);
     Snapshot before = Take(Db());
     Run({T("MOVE"), O({a, c}), T(""), P(0, 0), P(0, 2)});

@@ -53,13 +53,13 @@ TEST(EditConsole, PicksWindowsAndThePreviousSelection) {
     // the overrides came back from the file as ACAD's data
     const GroupList &x = objs[1]->xdata;
     ASSERT_EQ(x.size(), 8u);
-    EXPECT_EQ(x[0].text, "ACAD");
-    EXPECT_EQ(x[1].text, "DSTYLE");
+    EXPECT_EQ(x[0].TextString(), "ACAD");
+    EXPECT_EQ(x[1].TextString(), "DSTYLE");
     EXPECT_EQ(x[3].integer, 144);
     EXPECT_EQ(x[4].code, 1040);
     EXPECT_EQ(x[4].real, 2);
     EXPECT_EQ(x[5].integer, 71);
     EXPECT_EQ(x[6].code, 1070);
     EXPECT_EQ(x[6].integer, 1);
-    EXPECT_EQ(x[7].text, "}");
+    EXPECT_EQ(x[7].TextString(), "}");
 }

@@ -364,7 +364,7 @@ TEST_F(Explode, InPaperSpaceTheObjectsStayInPaperSpace) {
     EXPECT_EQ(GroupInt(l->groups, 67, 0), 1);
     // in the entity section, right after its marker
     for (size_t i = 0; i + 1 < l->groups.size(); ++i) {
-        if (l->groups[i].code == 100 && l->groups[i].text == "AcDbEntity") {
+        if (l->groups[i].code == 100 && l->groups[i].Text() == "AcDbEntity") {
             EXPECT_EQ(l->groups[i + 1].code, 67);
         }
     }

@@ -61,7 +61,7 @@ TEST_F(LayerCommands, OptionsRepeatUntilEnter) {
         Run(items);
         Group clayer;
         Host::Get().GetVar("CLAYER", &clayer);
-        EXPECT_EQ(clayer.text, c.clayer) << c.items[2];
+        EXPECT_EQ(clayer.TextString(), c.clayer) << c.items[2];
         for (auto &[name, color] : c.colors) {
             ASSERT_NE(LayerRec(name), nullptr) << name;
             EXPECT_EQ(LayerColor(name), color) << name;
@@ -147,7 +147,7 @@ protected:
         for (const Group &g : Db().Get(viewports[index])->groups)
             if (g.code == 331) {
                 uint64_t h = 0;
-                HexToHandle(g.text, &h);
+                HexToHandle(g.Text(), &h);
                 out.push_back(Db().RecordName(Db().ByHandle(h)));
             }
         return out;

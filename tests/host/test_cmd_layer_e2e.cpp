@@ -46,7 +46,7 @@ TEST(LayerConsole, LayerCommandsChangeTheSavedDrawing) {
     EXPECT_EQ(GroupString(db.Get(db.FindRecord("LAYER", "CENTER"))->groups, 6), "CENTER");
     const GroupList *clayer = db.HeaderVar("$CLAYER");
     ASSERT_NE(clayer, nullptr);
-    EXPECT_EQ(clayer->at(0).text, "CENTER");
+    EXPECT_EQ(clayer->at(0).TextString(), "CENTER");
     // frozen in viewport 2 only, as handles of the layers
     std::vector<std::string> frozen[3];
     for (ObjectId e : db.Block(db.PaperSpace())->entities) {
@@ -56,7 +56,7 @@ TEST(LayerConsole, LayerCommandsChangeTheSavedDrawing) {
         for (const Group &g : o->groups)
             if (g.code == 331) {
                 uint64_t h = 0;
-                HexToHandle(g.text, &h);
+                HexToHandle(g.Text(), &h);
                 frozen[id].push_back(db.RecordName(db.ByHandle(h)));
             }
     }

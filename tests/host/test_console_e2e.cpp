@@ -27,7 +27,7 @@ const std::string kLinkError = "\xA5X\xB2{\xBF\xF9\xBB~: \xA4\xA3\xAF\xE0\xB3s\x
 
 std::string HeaderValue(const torvel::Database &db, const std::string &var) {
     for (auto &h : db.header)
-        if (h.first == var && !h.second.empty()) return h.second.front().text;
+        if (h.first == var && !h.second.empty()) return h.second.front().TextString();
     return "";
 }
 

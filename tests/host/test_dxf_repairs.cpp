@@ -41,7 +41,7 @@ const DbObject *ByHandle(const Database &db, const std::string &hex) {
 // The groups of an object as "code=value" text, for comparing lists.
 std::string Codes(const GroupList &groups) {
     std::string s;
-    for (const Group &g : groups) s += std::to_string(g.code) + "=" + g.text + " ";
+    for (const Group &g : groups) s += std::to_string(g.code) + "=" + g.TextString() + " ";
     return s;
 }
 
@@ -175,7 +175,7 @@ TEST(DxfRepairs, BinaryFilesReadLikeTheirAsciiForm) {
         EXPECT_EQ(Codes(line->xdata), Codes(want->xdata));
         ASSERT_EQ(line->xdata.size(), 5u);
         EXPECT_EQ(line->xdata[2].integer, -70000);
-        EXPECT_EQ(line->xdata[4].text, std::string("\x01\xff\0", 3));
+        EXPECT_EQ(line->xdata[4].TextString(), std::string("\x01\xff\0", 3));
         // saved as text, which reads back the same
         EXPECT_EQ(WriteText(*db).compare(0, 3, "  0"), 0);
         RoundTrip(*db);
@@ -277,7 +277,7 @@ TEST(DxfRepairs, DuplicateHandlesGetNewOnesAndReferencesFollow) {
     EXPECT_EQ(GroupString(dict->groups, 3), "DATA");
     EXPECT_GE(dict->handle, 0x50u);
     EXPECT_EQ(GroupString(ByHandle(db, "C")->groups, 350), HandleToHex(dict->handle));
-    EXPECT_EQ(line->xdata.back().text, "41");
+    EXPECT_EQ(line->xdata.back().TextString(), "41");
     std::set<uint64_t> handles;
     for (ObjectId id = 1; id <= db.ObjectCount(); ++id) EXPECT_TRUE(handles.insert(db.Get(id)->handle).second);
     RoundTrip(db);
@@ -322,7 +322,7 @@ TEST(DxfRepairs, LayoutsWithoutTheirBlockRecordAreRelinkedOrDropped) {
     for (auto [layoutHex, space] : {std::pair<const char *, ObjectId>{"1E", db.ModelSpace()}, {"22", db.PaperSpace()}}) {
         const DbObject *l = ByHandle(db, layoutHex);
         ASSERT_TRUE(l);
-        EXPECT_EQ(l->groups.back().text, HandleToHex(db.Get(space)->handle)) << layoutHex;
+        EXPECT_EQ(l->groups.back().TextString(), HandleToHex(db.Get(space)->handle)) << layoutHex;
         EXPECT_EQ(GroupString(db.Get(space)->groups, 340), layoutHex);
     }
     EXPECT_TRUE(ByHandle(db, "26")->erased);
@@ -352,7 +352,7 @@ TEST(DxfRepairs, WhatTheWriterWritesTheReaderTakes) {
     EXPECT_EQ(GroupString(back->Get(back->ByHandle(db->Get(text)->handle))->groups, 1).size(), size_t(2) << 20);
 
     // past the reader's limit the save fails and the old file stays
-    db->Get(text)->groups.back().text.assign(kMaxDxfLine + 1, 'y');
+    db->Get(text)->groups.back().SetText(std::string(kMaxDxfLine + 1, 'y'));
     std::string dir = tollex_test::MakeTempDir("toolong");
     std::string path = tollex_test::JoinPath(dir, "plan.dxf");
     ASSERT_TRUE(tollex_test::WriteFileBytes(path, "old"));

@@ -105,7 +105,7 @@ TEST(DxfRoundTrip, SampleIsAnOfficePlan) {
     // extended data on the meeting table
     bool xdata = false;
     for (const DbObject *e : SpaceEntities(*db, db->ModelSpace()))
-        xdata = xdata || (!e->xdata.empty() && e->xdata[0].text == "OFFICE_PLAN");
+        xdata = xdata || (!e->xdata.empty() && e->xdata[0].Text() == "OFFICE_PLAN");
     EXPECT_TRUE(xdata);
     EXPECT_TRUE(db->IsAppRegistered("OFFICE_PLAN"));
 }
@@ -158,7 +158,7 @@ TEST(DxfRoundTrip, R12DrawingTakesTheR2000Shape) {
 
     // extended data kept, points combined
     ASSERT_EQ(model[1]->xdata.size(), 5u);
-    EXPECT_EQ(model[1]->xdata[0].text, "SURVEY");
+    EXPECT_EQ(model[1]->xdata[0].TextString(), "SURVEY");
     EXPECT_EQ(model[1]->xdata[4].kind, ValueKind::Point);
     EXPECT_EQ(model[1]->xdata[4].point[1], 2.0);
 
@@ -225,8 +225,8 @@ TEST(DxfRoundTrip, ReaderDetails) {
     const GroupList &g = line->groups;
     ASSERT_GE(g.size(), 12u);
     EXPECT_EQ(g[0].code, 5);
-    EXPECT_EQ(g[1].text, "{ACAD_REACTORS");
-    EXPECT_EQ(g[2].text, "1F");
+    EXPECT_EQ(g[1].TextString(), "{ACAD_REACTORS");
+    EXPECT_EQ(g[2].TextString(), "1F");
     const Group *start = FindGroup(g, 10);
     ASSERT_TRUE(start);
     EXPECT_EQ(start->kind, ValueKind::Point);
@@ -235,7 +235,7 @@ TEST(DxfRoundTrip, ReaderDetails) {
     EXPECT_EQ(GroupReal(g, 40), 3.25);
     EXPECT_EQ(FindGroup(g, 12)->kind, ValueKind::Real);  // a lone coordinate stays as it is
     ASSERT_EQ(line->xdata.size(), 2u);
-    EXPECT_EQ(line->xdata[1].text, "note with trailing blank ");
+    EXPECT_EQ(line->xdata[1].TextString(), "note with trailing blank ");
     EXPECT_EQ(FindGroup(*db->HeaderVar("$LIMMAX"), 10)->point[0], 420.0);
 
     // the version read is the version written, other sections go back as read
@@ -254,7 +254,7 @@ TEST(DxfRoundTrip, ReaderDetails) {
     auto mac = ReadText(crOnly, &error);
     ASSERT_TRUE(mac) << error;
     EXPECT_EQ(CompareDrawings(*db, *mac), "");
-    db->Get(db->ByHandle(0x2A))->xdata[1].text = "two\nlines\r";
+    db->Get(db->ByHandle(0x2A))->xdata[1].SetText("two\nlines\r");
     out = WriteText(*db);
     EXPECT_NE(out.find("\ntwo^Jlines^M\n"), std::string::npos);
     ASSERT_TRUE(ReadText(out, &error)) << error;

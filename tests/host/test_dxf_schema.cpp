@@ -14,7 +14,7 @@ std::string Shape(const GroupList &g) {
     for (const Group &x : g) {
         if (!s.empty()) s += ' ';
         s += std::to_string(x.code);
-        if (x.code == 100) s += ":" + x.text;
+        if (x.code == 100) s += ":" + x.TextString();
     }
     return s;
 }
@@ -95,7 +95,7 @@ TEST(EntitySchema, PutsGroupsIntoSubclasses) {
                         Group::Str(102, "}"), Group::Hnd(330, "1E"), Group::Str(8, "0"), Group::Pt(10, 1, 2)};
     NormalizeEntity("point", framed);
     EXPECT_EQ(Shape(framed), "5 102 330 102 330 100:AcDbEntity 8 100:AcDbPoint 10");
-    EXPECT_EQ(framed[4].text, "1E");
+    EXPECT_EQ(framed[4].TextString(), "1E");
 }
 
 TEST(EntitySchema, RecordsAndTheirDefaults) {
@@ -125,7 +125,7 @@ TEST(EntitySchema, RecordsAndTheirDefaults) {
     EXPECT_EQ(partial.back().code, 1001);
     for (const char *table : {"LTYPE", "STYLE", "APPID", "BLOCK_RECORD", "DIMSTYLE", "UCS", "VIEW", "VPORT"}) {
         GroupList g = DefaultRecordGroups(table, "N", db.get());
-        EXPECT_EQ(g[1].text, RecordClassName(table)) << table;
+        EXPECT_EQ(g[1].TextString(), RecordClassName(table)) << table;
         EXPECT_EQ(GroupString(g, 2), "N");
     }
 }
@@ -164,14 +164,14 @@ TEST(EmptyDrawing, HasTheStandardParts) {
         ASSERT_TRUE(layout);
         EXPECT_EQ(layout->type, "LAYOUT");
         EXPECT_EQ(layout->groups.back().code, 330);
-        EXPECT_EQ(layout->groups.back().text, HandleToHex(db->Get(space)->handle));
+        EXPECT_EQ(layout->groups.back().TextString(), HandleToHex(db->Get(space)->handle));
     }
     const DbObject *root = db->Get(db->rootDictionary);
     ASSERT_TRUE(root);
     EXPECT_EQ(db->objectsSection.front(), db->rootDictionary);
     for (const char *key : {"ACAD_GROUP", "ACAD_LAYOUT", "ACAD_MLINESTYLE", "ACAD_PLOTSETTINGS", "ACAD_PLOTSTYLENAME"}) {
         bool found = false;
-        for (const Group &g : root->groups) found = found || (g.code == 3 && g.text == key);
+        for (const Group &g : root->groups) found = found || (g.code == 3 && g.TextString() == key);
         EXPECT_TRUE(found) << key;
     }
     // handles unique and below the next one

@@ -40,7 +40,7 @@ std::string Describe(const Group &g) {
     case ValueKind::Int16:
     case ValueKind::Int32:
     case ValueKind::Int64: s << g.integer; break;
-    default: s << '"' << g.text << '"';
+    default: s << '"' << g.TextString() << '"';
     }
     return s.str();
 }

@@ -47,7 +47,7 @@ TEST(HostileLayers, TheNameIndexFollowsRenamesErasuresAndUndo) {
     EXPECT_EQ(db->FindRecord("LAYER", "A"), a);
     GroupList g = db->Get(a)->groups;
     for (Group &x : g)
-        if (x.code == 2) x.text = "B";
+        if (x.code == 2) x.SetText("B");
     db->SetGroups(a, g);
     EXPECT_EQ(db->FindRecord("LAYER", "B"), a);
     EXPECT_EQ(db->FindRecord("LAYER", "A"), 0u) << "the old name is gone, the twin was never indexed";
@@ -61,7 +61,7 @@ TEST(HostileLayers, TheNameIndexFollowsRenamesErasuresAndUndo) {
     ObjectId blk = db->CreateBlock("OLD", 0, {0, 0, 0});
     GroupList r = db->Get(blk)->groups;
     for (Group &x : r)
-        if (x.code == 2) x.text = "NEW";
+        if (x.code == 2) x.SetText("NEW");
     db->SetGroups(blk, r);
     EXPECT_EQ(db->BlockByName("NEW"), blk);
     EXPECT_EQ(db->BlockByName("OLD"), 0u);

@@ -233,7 +233,7 @@ struct Result : tollex_test::ScriptRun {
     }
     std::string Header(const std::string &var) const {
         for (auto &h : db->header)
-            if (h.first == var && !h.second.empty()) return h.second.front().text;
+            if (h.first == var && !h.second.empty()) return h.second.front().TextString();
         return "";
     }
     // Handles of the layers frozen in the viewport with this number.
@@ -242,7 +242,7 @@ struct Result : tollex_test::ScriptRun {
         db->ForEachSpaceEntity([&](const torvel::DbObject &o) {
             if (o.type != "VIEWPORT" || torvel::GroupInt(o.groups, 69) != id) return;
             for (const torvel::Group &g : o.groups)
-                if (g.code == 331) handles.push_back(torvel::UpperAscii(g.text));
+                if (g.code == 331) handles.push_back(torvel::UpperAscii(g.TextString()));
         });
         return handles;
     }

@@ -45,11 +45,11 @@ inline std::vector<Record> Records(const Result &run, const std::string &layer) 
     bool inApp = false;
     for (const torvel::Group &g : o->xdata) {
         if (g.code == 1001) {
-            inApp = g.text == "KVR";
+            inApp = g.Text() == "KVR";
             continue;
         }
         if (!inApp) continue;
-        std::string value = g.kind == torvel::ValueKind::Int16 ? std::to_string(g.integer) : g.text;
+        std::string value = g.kind == torvel::ValueKind::Int16 ? std::to_string(g.integer) : g.TextString();
         if (g.code == 1000 && !value.empty() && value[0] == '{') records.emplace_back();
         if (!records.empty()) records.back().push_back(std::to_string(g.code) + " " + value);
     }

@@ -165,7 +165,7 @@ struct Result : tollex_test::ScriptRun {
         for (auto &h : db->header)
             if (h.first == var && !h.second.empty()) {
                 const torvel::Group &g = h.second.front();
-                return g.kind == torvel::ValueKind::String ? g.text : std::to_string(g.integer);
+                return g.kind == torvel::ValueKind::String ? g.TextString() : std::to_string(g.integer);
             }
         return "";
     }

@@ -20,7 +20,7 @@ std::string CurrentLayerOf(const std::string &dxf_path) {
     auto db = torvel::LoadDxfFile(dxf_path, &error);
     if (!db) return "unreadable: " + error;
     for (auto &h : db->header)
-        if (h.first == "$CLAYER" && !h.second.empty()) return h.second.front().text;
+        if (h.first == "$CLAYER" && !h.second.empty()) return h.second.front().TextString();
     return "";
 }
 

@@ -130,7 +130,7 @@ TEST_F(TextHost, LongParagraphAndOverrideTextsTravelWhole) {
     back.ForEachSpaceEntity([&](const DbObject &o) {
         if (o.type == "MTEXT") {
             for (const Group &g : o.groups)
-                if (g.code == 3 || g.code == 1) mtextBack += g.text;
+                if (g.code == 3 || g.code == 1) mtextBack += g.TextString();
         }
         if (o.type == "DIMENSION") dimBack = GroupString(o.groups, 1);
     });

@@ -77,7 +77,7 @@ inline std::vector<std::string> Parts(const Result &run, const char *handle) {
     const torvel::DbObject *o = run.ByHandle(handle);
     if (!o) return parts;
     for (const torvel::Group &g : o->groups)
-        if (g.code == 3) parts.push_back(g.text);
+        if (g.code == 3) parts.push_back(g.TextString());
     parts.push_back(torvel::GroupString(o->groups, 1));
     return parts;
 }

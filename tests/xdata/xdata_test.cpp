@@ -135,7 +135,7 @@ std::string XData(const torvel::Database &db, const std::string &handle) {
         case torvel::ValueKind::Int16:
         case torvel::ValueKind::Int32:
         case torvel::ValueKind::Int64: out += std::to_string(g.integer); break;
-        default: out += g.text; break;
+        default: out += g.TextString(); break;
         }
         out += "\n";
     }
