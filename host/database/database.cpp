@@ -137,7 +137,7 @@ ObjectId Database::AddObject(Section section, const std::string &type, GroupList
     if (handle == 0) {
         int own = OwnHandleIndex(obj->type, groups);
         uint64_t existing = 0;
-        if (own >= 0 && HexToHandle(groups[size_t(own)].TextString(), &existing) && existing && !ByHandle(existing))
+        if (own >= 0 && HexToHandle(groups[size_t(own)].Text(), &existing) && existing && !ByHandle(existing))
             handle = existing;
     }
     if (handle == 0 || ByHandle(handle)) handle = AllocateHandle();

@@ -14,7 +14,7 @@ const GroupList *Header(const Database &db, const char *name) {
 
 void Recode(GroupList &groups, int from, int to) {
     for (Group &g : groups)
-        if (g.kind == ValueKind::String && !PlainAscii(g.TextString())) g.SetText(RecodeText(g.TextString(), from, to));
+        if (g.kind == ValueKind::String && !PlainAscii(g.Text())) g.SetText(RecodeText(g.TextString(), from, to));
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ std::string OneLine(const std::string &s) {
 }
 
 // Whether a value goes to the file as it is: one line of plain ASCII.
-bool PlainLine(const std::string &s) {
+bool PlainLine(std::string_view s) {
     for (unsigned char c : s)
         if (c >= 0x80 || c == '\\' || c == '\r' || c == '\n') return false;
     return true;
@@ -128,12 +128,12 @@ private:
         out_ += '\n';
         if (out_.size() >= kFlushAt) Flush();
     }
-    void Pair(int code, const std::string &value) {
+    void Pair(int code, std::string_view value) {
         if (PlainLine(value)) return Emit(code, value.data(), value.size());
         // one line whatever the value holds (names and handles included)
-        if (value.find_first_of("\r\n") != std::string::npos) return Pair(code, OneLine(value));
+        if (value.find_first_of("\r\n") != std::string::npos) return Pair(code, OneLine(std::string(value)));
         // text in the file's encoding
-        std::string text = RecodeText(value, fromCodepage_, toCodepage_);
+        std::string text = RecodeText(std::string(value), fromCodepage_, toCodepage_);
         Emit(code, text.data(), text.size());
     }
     void Int(int code, int64_t v) {
@@ -181,7 +181,7 @@ void Writer::WriteGroup(const Group &g, Dim dim) {
     // style's arrow block name) stays empty
     case ValueKind::Handle:
         if (g.Text().empty() && g.code != 5 && g.code != 105) Emit(g.code, "0", 1);
-        else Pair(g.code, g.TextString());
+        else Pair(g.code, g.Text());
         break;
     case ValueKind::Binary: {
         static const char hex[] = "0123456789ABCDEF";
@@ -191,7 +191,7 @@ void Writer::WriteGroup(const Group &g, Dim dim) {
         Pair(g.code, s);
         break;
     }
-    default: Pair(g.code, g.TextString()); break;
+    default: Pair(g.code, g.Text()); break;
     }
 }
 
@@ -221,7 +221,7 @@ void Writer::WriteTable(const SymbolTable &t) {
     Pair(2, t.name);
     Pair(5, HandleToHex(table->handle));
     const Group *owner = FindGroup(table->groups, 330);
-    Pair(330, owner && !owner->Text().empty() ? owner->TextString() : "0");
+    Pair(330, owner && !owner->Text().empty() ? owner->Text() : std::string_view("0"));
     for (const Group &g : table->groups)
         if (g.code != 2 && g.code != 5 && g.code != 330) WriteGroup(g, Dim::Three);
     for (const Group &g : table->xdata) WriteGroup(g, Dim::Three);
@@ -273,7 +273,7 @@ bool Writer::Run() {
         if (sec.first != "CLASSES") continue;
         Pair(0, "SECTION");
         Pair(2, "CLASSES");
-        for (const Group &g : sec.second) Pair(g.code, g.TextString());
+        for (const Group &g : sec.second) Pair(g.code, g.Text());
         Pair(0, "ENDSEC");
     }
 
@@ -313,7 +313,7 @@ bool Writer::Run() {
         if (sec.first == "CLASSES") continue;
         Pair(0, "SECTION");
         Pair(2, sec.first);
-        for (const Group &g : sec.second) Pair(g.code, g.TextString());
+        for (const Group &g : sec.second) Pair(g.code, g.Text());
         Pair(0, "ENDSEC");
     }
     Pair(0, "EOF");
