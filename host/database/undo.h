@@ -67,10 +67,10 @@ private:
         bool existed = true;
         bool erased = false;
         bool whole = false;            // `groups` is the whole list before
+        bool xdataChanged = false;
         GroupList groups;              // otherwise the changed groups only,
         std::vector<uint32_t> at;      // each at its place in the list
-        bool xdataChanged = false;
-        GroupList xdata;
+        XDataList xdata;
     };
     struct Entry {
         Kind kind = Kind::Step;
