@@ -34,6 +34,12 @@ bool HexToHandle(const std::string &hex, uint64_t *h) {
     return true;
 }
 
+// A drawing holds millions of objects: DbObject is 64 bytes on 64-bit hosts
+// (it was 120 with a string type, a separate section and erased, a size_t
+// order and an inline extended-data list).
+static_assert(sizeof(TypeName) == sizeof(void *) && sizeof(XDataList) == sizeof(void *), "one pointer each");
+static_assert(sizeof(void *) != 8 || sizeof(DbObject) == 64, "keep DbObject at 64 bytes");
+
 const std::string *TypeName::Intern(const std::string &name) {
     if (name.empty()) return nullptr;
     // never freed: names stay valid for objects that outlive static destruction
