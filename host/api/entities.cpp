@@ -79,7 +79,7 @@ sds_resbuf *EntityList(ObjectId id, const sds_resbuf *apps) {
     self.kind = ValueKind::Int32;
     self.integer = id;
     groups.push_back(self);
-    groups.push_back(Group::Str(0, o->type));
+    groups.push_back(Group::Str(0, o->type.str()));
     for (const Group &g : o->groups) groups.push_back(g);
     if (apps) {
         GroupList xd = SelectXData(o->xdata, apps);
@@ -539,7 +539,7 @@ static sds_resbuf *RecordList(ObjectId id) {
         g.push_back(f);
         return GroupsToList(g, true);
     }
-    g.push_back(Group::Str(0, o->type));
+    g.push_back(Group::Str(0, o->type.str()));
     bool inReactors = false;
     for (const Group &x : o->groups) {
         if (x.code == 102) { inReactors = !inReactors; continue; }

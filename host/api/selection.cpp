@@ -149,7 +149,7 @@ static bool PointsFromList(const void *p, std::vector<std::array<double, 3>> *pt
 
 static bool PassesFilter(const DbObject &o, const GroupList &filter, std::string *error) {
     GroupList withType = o.groups;
-    withType.insert(withType.begin(), Group::Str(0, o.type));
+    withType.insert(withType.begin(), Group::Str(0, o.type.str()));
     return MatchesFilter(withType, o.xdata, filter, error);
 }
 

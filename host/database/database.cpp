@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <unordered_set>
 
 #include "database/undo.h"
 
@@ -32,22 +34,86 @@ bool HexToHandle(std::string_view hex, uint64_t *h) {
     return true;
 }
 
+// A drawing holds millions of objects: DbObject is 64 bytes on 64-bit hosts
+// (it was 120 with a string type, a separate section and erased, a size_t
+// order and an inline extended-data list).
+static_assert(sizeof(TypeName) == sizeof(void *) && sizeof(XDataList) == sizeof(void *), "one pointer each");
+static_assert(sizeof(void *) != 8 || sizeof(DbObject) == 64, "keep DbObject at 64 bytes");
+
+const std::string *TypeName::Intern(const std::string &name) {
+    if (name.empty()) return nullptr;
+    // never freed: names stay valid for objects that outlive static destruction
+    static std::mutex *guard = new std::mutex;
+    static std::unordered_set<std::string> *names = new std::unordered_set<std::string>;
+    std::lock_guard<std::mutex> lock(*guard);
+    return &*names->insert(name).first;
+}
+
+const std::string &TypeName::Empty() {
+    static const std::string *empty = new std::string;
+    return *empty;
+}
+
+const GroupList &XDataList::Empty() {
+    static const GroupList *empty = new GroupList;
+    return *empty;
+}
+
 Database::Database() = default;
 Database::~Database() = default;
 
 DbObject *Database::Get(ObjectId id) {
-    if (id == 0 || id > objects_.size()) return nullptr;
-    return objects_[id - 1].get();
+    if (id == 0 || id > objectCount_) return nullptr;
+    return &chunks_[(id - 1) >> kChunkBits][(id - 1) & (kChunkSize - 1)];
 }
 
 const DbObject *Database::Get(ObjectId id) const {
-    if (id == 0 || id > objects_.size()) return nullptr;
-    return objects_[id - 1].get();
+    if (id == 0 || id > objectCount_) return nullptr;
+    return &chunks_[(id - 1) >> kChunkBits][(id - 1) & (kChunkSize - 1)];
+}
+
+// Handles mostly come in runs (0x20, 0x21 ...): a multiplicative hash spreads
+// them over the table.
+size_t Database::HandleSlot(uint64_t handle) const {
+    return size_t((handle * 0x9E3779B97F4A7C15ull) >> (64 - handleBits_));
 }
 
 ObjectId Database::ByHandle(uint64_t handle) const {
-    auto it = byHandle_.find(handle);
-    return it == byHandle_.end() ? 0 : it->second;
+    if (handle == 0 || handleSlots_.empty()) return 0;
+    const size_t mask = handleSlots_.size() - 1;
+    for (size_t i = HandleSlot(handle);; i = (i + 1) & mask) {
+        ObjectId id = handleSlots_[i];
+        if (id == 0) return 0;
+        if (Get(id)->handle == handle) return id;
+    }
+}
+
+void Database::IndexHandle(uint64_t handle, ObjectId id) {
+    if (handle == 0) return;
+    // at most 5/8 full, so that a probe meets a free slot soon
+    if ((handleCount_ + 1) * 8 > handleSlots_.size() * 5) {
+        std::vector<ObjectId> old;
+        old.swap(handleSlots_);
+        handleBits_ = handleBits_ ? handleBits_ + 1 : 8;
+        handleSlots_.assign(size_t(1) << handleBits_, 0);
+        const size_t mask = handleSlots_.size() - 1;
+        for (ObjectId o : old) {
+            if (o == 0) continue;
+            size_t i = HandleSlot(Get(o)->handle);
+            while (handleSlots_[i]) i = (i + 1) & mask;
+            handleSlots_[i] = o;
+        }
+    }
+    const size_t mask = handleSlots_.size() - 1;
+    size_t i = HandleSlot(handle);
+    for (; handleSlots_[i]; i = (i + 1) & mask) {
+        if (Get(handleSlots_[i])->handle == handle) {
+            handleSlots_[i] = id;   // the handle now names this object
+            return;
+        }
+    }
+    handleSlots_[i] = id;
+    ++handleCount_;
 }
 
 int OwnHandleIndex(const std::string &type, const GroupList &groups) {
@@ -130,25 +196,26 @@ static void PlaceOwner(GroupList &groups, uint64_t ownerHandle) {
 }
 
 ObjectId Database::AddObject(Section section, const std::string &type, GroupList groups, uint64_t handle) {
-    auto obj = std::make_unique<DbObject>();
-    obj->id = ObjectId(objects_.size() + 1);
-    obj->section = section;
-    obj->type = UpperAscii(type);
+    const TypeName name = UpperAscii(type);
     if (handle == 0) {
-        int own = OwnHandleIndex(obj->type, groups);
+        int own = OwnHandleIndex(name, groups);
         uint64_t existing = 0;
         if (own >= 0 && HexToHandle(groups[size_t(own)].Text(), &existing) && existing && !ByHandle(existing))
             handle = existing;
     }
     if (handle == 0 || ByHandle(handle)) handle = AllocateHandle();
     NoteHandleUsed(handle);
+    if (objectCount_ == chunks_.size() * kChunkSize) chunks_.emplace_back(new DbObject[kChunkSize]);
+    DbObject *obj = &chunks_[objectCount_ >> kChunkBits][objectCount_ & (kChunkSize - 1)];
+    obj->id = ObjectId(++objectCount_);
+    obj->section = section;
+    obj->type = name;
     obj->handle = handle;
     obj->groups = std::move(groups);
     // the owner pointer stays as given; entities and records get theirs below
     PlaceHandleAndOwner(obj->type, obj->groups, handle, nullptr);
     ObjectId id = obj->id;
-    byHandle_[handle] = id;
-    objects_.push_back(std::move(obj));
+    IndexHandle(handle, id);
     if (undo) undo->RecordCreation(*this, id);
     return id;
 }

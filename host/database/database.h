@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,19 +17,114 @@ namespace torvel {
 
 using ObjectId = uint32_t;  // 0 is "no object"
 
-enum class Section { Entity, TableRecord, BlockHeader, BlockEnd, Object, Table };
+enum class Section : uint8_t { Entity, TableRecord, BlockHeader, BlockEnd, Object, Table };
+
+// An object's type name, upper case ("LINE", "LAYER", "DICTIONARY" ...), kept
+// once for the whole process: a drawing of a million lines holds one "LINE"
+// and a pointer to it in each object. Reads like the string it stands for.
+class TypeName {
+public:
+    TypeName() = default;
+    TypeName(const std::string &name) : name_(Intern(name)) {}
+    TypeName(const char *name) : name_(Intern(name)) {}
+
+    const std::string &str() const { return name_ ? *name_ : Empty(); }
+    operator const std::string &() const { return str(); }
+    const char *c_str() const { return str().c_str(); }
+    size_t size() const { return str().size(); }
+    bool empty() const { return name_ == nullptr; }
+
+    // one name, one pointer: two names are equal when their pointers are
+    friend bool operator==(const TypeName &a, const TypeName &b) { return a.name_ == b.name_; }
+    friend bool operator==(const TypeName &a, const std::string &b) { return a.str() == b; }
+    friend bool operator==(const std::string &a, const TypeName &b) { return a == b.str(); }
+    friend bool operator==(const TypeName &a, const char *b) { return a.str() == b; }
+    friend bool operator==(const char *a, const TypeName &b) { return a == b.str(); }
+    friend bool operator!=(const TypeName &a, const TypeName &b) { return !(a == b); }
+    friend bool operator!=(const TypeName &a, const std::string &b) { return !(a == b); }
+    friend bool operator!=(const std::string &a, const TypeName &b) { return !(a == b); }
+    friend bool operator!=(const TypeName &a, const char *b) { return !(a == b); }
+    friend bool operator!=(const char *a, const TypeName &b) { return !(a == b); }
+    friend std::string operator+(const TypeName &a, const std::string &b) { return a.str() + b; }
+    friend std::string operator+(const std::string &a, const TypeName &b) { return a + b.str(); }
+    friend std::string operator+(const TypeName &a, const char *b) { return a.str() + b; }
+    friend std::string operator+(const char *a, const TypeName &b) { return a + b.str(); }
+    friend std::ostream &operator<<(std::ostream &os, const TypeName &t) { return os << t.str(); }
+
+private:
+    static const std::string *Intern(const std::string &name);   // null for ""
+    static const std::string &Empty();
+    const std::string *name_ = nullptr;
+};
+
+// An object's extended data: a group list that most objects never have, so
+// that an empty one costs a pointer and the list is made on its first group.
+// Reads as the GroupList it holds.
+class XDataList {
+public:
+    XDataList() = default;
+    XDataList(const GroupList &groups) { *this = groups; }
+    XDataList(GroupList &&groups) { *this = std::move(groups); }
+    XDataList(const XDataList &other) { *this = other.Groups(); }
+    XDataList(XDataList &&) noexcept = default;
+    XDataList &operator=(const XDataList &other) {
+        if (this != &other) *this = other.Groups();
+        return *this;
+    }
+    XDataList &operator=(XDataList &&) noexcept = default;
+    XDataList &operator=(const GroupList &groups) {
+        if (groups.empty()) list_.reset();
+        else if (list_) *list_ = groups;
+        else list_.reset(new GroupList(groups));
+        return *this;
+    }
+    XDataList &operator=(GroupList &&groups) {
+        if (groups.empty()) list_.reset();
+        else list_.reset(new GroupList(std::move(groups)));
+        return *this;
+    }
+
+    const GroupList &Groups() const { return list_ ? *list_ : Empty(); }
+    operator const GroupList &() const { return Groups(); }
+    GroupList &Edit() {   // the list to change in place, made when there is none
+        if (!list_) list_.reset(new GroupList);
+        return *list_;
+    }
+
+    bool empty() const { return !list_ || list_->empty(); }
+    size_t size() const { return list_ ? list_->size() : 0; }
+    GroupList::const_iterator begin() const { return Groups().begin(); }
+    GroupList::const_iterator end() const { return Groups().end(); }
+    Group *begin() { return list_ ? list_->data() : nullptr; }
+    Group *end() { return list_ ? list_->data() + list_->size() : nullptr; }
+    const Group &operator[](size_t i) const { return (*list_)[i]; }
+    Group &operator[](size_t i) { return (*list_)[i]; }
+    const Group &at(size_t i) const { return Groups().at(i); }
+    const Group &back() const { return list_->back(); }
+    Group &back() { return list_->back(); }
+    void push_back(Group g) { Edit().push_back(std::move(g)); }
+
+    friend bool operator==(const XDataList &a, const XDataList &b) { return a.Groups() == b.Groups(); }
+    friend bool operator==(const XDataList &a, const GroupList &b) { return a.Groups() == b; }
+    friend bool operator==(const GroupList &a, const XDataList &b) { return a == b.Groups(); }
+
+private:
+    static const GroupList &Empty();
+    std::unique_ptr<GroupList> list_;
+};
 
 struct DbObject {
+    DbObject() : order(0), section(Section::Entity), erased(false) {}
     ObjectId id = 0;
-    Section section = Section::Entity;
-    std::string type;          // upper case: "LINE", "LAYER", "BLOCK", "DICTIONARY" ...
+    uint32_t order : 28;       // index in the block's entity list
+    Section section : 3;
+    bool erased : 1;
+    TypeName type;             // upper case: "LINE", "LAYER", "BLOCK", "DICTIONARY" ...
     uint64_t handle = 0;
     ObjectId owner = 0;        // entity: its block record; sub-entity: its parent; record: 0
     ObjectId block = 0;        // entities: the BLOCK_RECORD whose list holds them
     GroupList groups;          // every group after the type, in order; 5 and 330 included
-    GroupList xdata;           // 1001 application, then its groups; repeated per application
-    bool erased = false;
-    size_t order = 0;          // index in the block's entity list
+    XDataList xdata;           // 1001 application, then its groups; repeated per application
 };
 
 // What an undo step must put back.
@@ -70,7 +166,7 @@ public:
     DbObject *Get(ObjectId id);
     const DbObject *Get(ObjectId id) const;
     ObjectId ByHandle(uint64_t handle) const;
-    size_t ObjectCount() const { return objects_.size(); }
+    size_t ObjectCount() const { return objectCount_; }
     // The next handle to hand out ($HANDSEED): above every handle in use.
     // Handles are 64 bits wide; once FFFFFFFFFFFFFFFF is in use the space
     // above is exhausted, NextHandle stays at that value and new objects get
@@ -169,8 +265,23 @@ private:
     void IndexBlockName(const std::string &name, ObjectId record);
     void UnindexBlockName(ObjectId record);
 
-    std::vector<std::unique_ptr<DbObject>> objects_;   // index = id - 1
-    std::unordered_map<uint64_t, ObjectId> byHandle_;
+    // Objects in chunks of kChunkSize, never moved or freed before the
+    // drawing: object id is at chunks_[(id - 1) / kChunkSize][(id - 1) % kChunkSize].
+    // Small chunks keep the many small drawings cheap; for a big one the
+    // chunk costs one allocation per kChunkSize objects.
+    static constexpr unsigned kChunkBits = 6;
+    static constexpr size_t kChunkSize = size_t(1) << kChunkBits;
+    std::vector<std::unique_ptr<DbObject[]>> chunks_;
+    size_t objectCount_ = 0;
+
+    // Handle -> id: open addressing with linear probing over a power-of-two
+    // table of ids (0: free slot); a slot's handle is read from its object.
+    // Handles are never taken out (an erased object keeps its handle).
+    std::vector<ObjectId> handleSlots_;
+    size_t handleCount_ = 0;
+    unsigned handleBits_ = 0;   // handleSlots_.size() == 1 << handleBits_
+    size_t HandleSlot(uint64_t handle) const;
+    void IndexHandle(uint64_t handle, ObjectId id);
     std::map<std::string, SymbolTable> tables_;         // upper-case table name
     std::unordered_map<ObjectId, BlockDef> blocks_;     // by BLOCK_RECORD id
     std::unordered_map<std::string, ObjectId> blockByName_;

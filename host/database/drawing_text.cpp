@@ -34,7 +34,7 @@ void RecodeDrawingText(Database &db, int from, int to) {
         DbObject *o = db.Get(id);
         if (!o) continue;
         Recode(o->groups, from, to);
-        Recode(o->xdata, from, to);
+        if (!o->xdata.empty()) Recode(o->xdata.Edit(), from, to);
     }
     for (auto &var : db.header) Recode(var.second, from, to);
     for (auto &sec : db.extraSections) Recode(sec.second, from, to);

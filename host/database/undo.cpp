@@ -109,8 +109,8 @@ size_t UndoLog::ImageBytes() const {
         n += e.images.capacity() * sizeof(ObjectImage) + e.deltas.capacity() * sizeof(ImageDelta);
         for (const ObjectImage &img : e.images) n += groupBytes(img.before.groups) + groupBytes(img.before.xdata);
         n += groupBytes(e.deltaGroups) + e.deltaAt.capacity() * sizeof(uint32_t);
-        n += e.deltaXdata.capacity() * sizeof(GroupList);
-        for (const GroupList &x : e.deltaXdata) n += groupBytes(x);
+        n += e.deltaXdata.capacity() * sizeof(XDataList);
+        for (const XDataList &x : e.deltaXdata) n += x.empty() ? 0 : sizeof(GroupList) + groupBytes(x);
         n += e.seen.size() * (sizeof(ObjectId) + 2 * sizeof(void *)) + e.seen.bucket_count() * sizeof(void *);
     }
     return n;

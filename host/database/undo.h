@@ -82,7 +82,7 @@ private:
         std::vector<ImageDelta> deltas;    // once it is over
         GroupList deltaGroups;
         std::vector<uint32_t> deltaAt;
-        std::vector<GroupList> deltaXdata;
+        std::vector<XDataList> deltaXdata;
         std::vector<VariableImage> variables;
         std::unordered_set<ObjectId> seen;
         std::unordered_set<std::string> seenVars;

@@ -545,7 +545,7 @@ void Builder::ResolveDuplicateReferences() {
     }
     auto isReference = [](const Group &g) { return g.kind == ValueKind::Handle && g.code != 5 && g.code != 105; };
     auto pointsAt = [&](const DbObject &o, uint64_t target) {
-        for (const GroupList *list : {&o.groups, &o.xdata})
+        for (const GroupList *list : {&o.groups, &o.xdata.Groups()})
             for (const Group &g : *list) {
                 uint64_t v = 0;
                 if (isReference(g) && HexToHandle(g.Text(), &v) && v == target) return true;
@@ -554,7 +554,8 @@ void Builder::ResolveDuplicateReferences() {
     };
     for (ObjectId id = 1; id <= db_.ObjectCount(); ++id) {
         DbObject *o = db_.Get(id);
-        for (GroupList *list : {&o->groups, &o->xdata})
+        GroupList noXData;   // not made for an object without any
+        for (GroupList *list : {&o->groups, o->xdata.empty() ? &noXData : &o->xdata.Edit()})
             for (Group &g : *list) {
                 uint64_t v = 0;
                 if (!isReference(g) || !HexToHandle(g.Text(), &v)) continue;

@@ -197,7 +197,7 @@ void Writer::WriteGroup(const Group &g, Dim dim) {
 
 void Writer::WriteObject(const DbObject &o, bool paperSpace) {
     current_ = &o;
-    Pair(0, o.type);
+    Pair(0, o.type.str());
     bool needSpaceFlag = paperSpace && !FindGroup(o.groups, 67);
     const bool known = KnownType(o.type);
     int tens = 0;   // code 10 groups so far: a hatch's first one is its elevation point

@@ -340,7 +340,7 @@ void SortByDrawingOrder(const Database &db, std::vector<ObjectId> *ids) {
         const DbObject *o = db.Get(id);
         if (!o) return std::make_pair(uint64_t(UINT64_MAX), size_t(0));
         uint64_t space = o->block == db.ModelSpace() ? 0 : (o->block == db.PaperSpace() ? 1 : 2 + uint64_t(o->block));
-        return std::make_pair(space, o->order);
+        return std::make_pair(space, size_t(o->order));
     };
     std::sort(ids->begin(), ids->end(), [&](ObjectId a, ObjectId b) { return rank(a) < rank(b); });
 }
