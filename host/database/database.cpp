@@ -72,19 +72,25 @@ const DbObject *Database::Get(ObjectId id) const {
     return &chunks_[(id - 1) >> kChunkBits][(id - 1) & (kChunkSize - 1)];
 }
 
-// Handles mostly come in runs (0x20, 0x21 ...): a multiplicative hash spreads
-// them over the table.
+// Handles mostly come in runs (0x20, 0x21 ...): a run of eight shares one
+// cache line of the table, and a multiplicative hash spreads the runs.
 size_t Database::HandleSlot(uint64_t handle) const {
-    return size_t((handle * 0x9E3779B97F4A7C15ull) >> (64 - handleBits_));
+    size_t run = size_t(((handle >> 3) * 0x9E3779B97F4A7C15ull) >> (64 - (handleBits_ - 3)));
+    return (run << 3) | size_t(handle & 7);
 }
+
+// A slot keeps a digest of its handle, so that a probe reads the object
+// only when the digests agree.
+static uint32_t HandleTag(uint64_t handle) { return uint32_t(handle) ^ uint32_t(handle >> 32); }
 
 ObjectId Database::ByHandle(uint64_t handle) const {
     if (handle == 0 || handleSlots_.empty()) return 0;
     const size_t mask = handleSlots_.size() - 1;
+    const uint32_t tag = HandleTag(handle);
     for (size_t i = HandleSlot(handle);; i = (i + 1) & mask) {
-        ObjectId id = handleSlots_[i];
-        if (id == 0) return 0;
-        if (Get(id)->handle == handle) return id;
+        const HandleEntry &s = handleSlots_[i];
+        if (s.id == 0) return 0;
+        if (s.tag == tag && Get(s.id)->handle == handle) return s.id;
     }
 }
 
@@ -92,27 +98,28 @@ void Database::IndexHandle(uint64_t handle, ObjectId id) {
     if (handle == 0) return;
     // at most 5/8 full, so that a probe meets a free slot soon
     if ((handleCount_ + 1) * 8 > handleSlots_.size() * 5) {
-        std::vector<ObjectId> old;
+        std::vector<HandleEntry> old;
         old.swap(handleSlots_);
         handleBits_ = handleBits_ ? handleBits_ + 1 : 8;
-        handleSlots_.assign(size_t(1) << handleBits_, 0);
+        handleSlots_.assign(size_t(1) << handleBits_, HandleEntry{});
         const size_t mask = handleSlots_.size() - 1;
-        for (ObjectId o : old) {
-            if (o == 0) continue;
-            size_t i = HandleSlot(Get(o)->handle);
-            while (handleSlots_[i]) i = (i + 1) & mask;
+        for (const HandleEntry &o : old) {
+            if (o.id == 0) continue;
+            size_t i = HandleSlot(Get(o.id)->handle);
+            while (handleSlots_[i].id) i = (i + 1) & mask;
             handleSlots_[i] = o;
         }
     }
     const size_t mask = handleSlots_.size() - 1;
+    const uint32_t tag = HandleTag(handle);
     size_t i = HandleSlot(handle);
-    for (; handleSlots_[i]; i = (i + 1) & mask) {
-        if (Get(handleSlots_[i])->handle == handle) {
-            handleSlots_[i] = id;   // the handle now names this object
+    for (; handleSlots_[i].id; i = (i + 1) & mask) {
+        if (handleSlots_[i].tag == tag && Get(handleSlots_[i].id)->handle == handle) {
+            handleSlots_[i].id = id;   // the handle now names this object
             return;
         }
     }
-    handleSlots_[i] = id;
+    handleSlots_[i] = HandleEntry{id, tag};
     ++handleCount_;
 }
 

@@ -277,7 +277,11 @@ private:
     // Handle -> id: open addressing with linear probing over a power-of-two
     // table of ids (0: free slot); a slot's handle is read from its object.
     // Handles are never taken out (an erased object keeps its handle).
-    std::vector<ObjectId> handleSlots_;
+    struct HandleEntry {
+        ObjectId id = 0;     // 0: a free slot
+        uint32_t tag = 0;    // digest of the object's handle
+    };
+    std::vector<HandleEntry> handleSlots_;
     size_t handleCount_ = 0;
     unsigned handleBits_ = 0;   // handleSlots_.size() == 1 << handleBits_
     size_t HandleSlot(uint64_t handle) const;

@@ -29,8 +29,8 @@ int FileCodepageOf(const Database &db) {
     return cp && CodepageSupported(cp) ? cp : DatabaseCodepage();
 }
 
-void RecodeDrawingText(Database &db, int from, int to) {
-    for (ObjectId id = 1; id <= db.ObjectCount(); ++id) {
+void RecodeDrawingText(Database &db, int from, int to, bool objectText) {
+    for (ObjectId id = 1; objectText && id <= db.ObjectCount(); ++id) {
         DbObject *o = db.Get(id);
         if (!o) continue;
         Recode(o->groups, from, to);
@@ -41,8 +41,8 @@ void RecodeDrawingText(Database &db, int from, int to) {
     db.ReindexNames();
 }
 
-void TextFromFile(Database &db) {
-    RecodeDrawingText(db, FileCodepageOf(db), DatabaseCodepage());
+void TextFromFile(Database &db, bool objectText) {
+    RecodeDrawingText(db, FileCodepageOf(db), DatabaseCodepage(), objectText);
     if (FileCodepageOf(db) == kUtf8Codepage || Header(db, "$DWGCODEPAGE")) return;
     // where the format puts it: after the version and its maintenance number
     auto at = db.header.begin();

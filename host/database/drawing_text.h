@@ -14,11 +14,12 @@ int FileCodepageOf(const Database &db);
 
 // Every text of the drawing (groups, extended data, header, kept sections)
 // from one code page to the other; table and block names are indexed anew.
-void RecodeDrawingText(Database &db, int from, int to);
+// objectText false: no object holds a text to recode (all plain ASCII).
+void RecodeDrawingText(Database &db, int from, int to, bool objectText = true);
 
 // After reading a file: its text in the database's code page. A drawing
 // before R2007 that names no code page is in the database's own and now
 // says so, so that other programs read its saved file right.
-void TextFromFile(Database &db);
+void TextFromFile(Database &db, bool objectText = true);
 
 }  // namespace torvel

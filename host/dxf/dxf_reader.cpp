@@ -12,6 +12,7 @@
 
 #include "database/drawing_text.h"
 #include "database/empty_drawing.h"
+#include "database/text_codec.h"
 #include "dxf/dxf_pairs.h"
 #include "dxf/entity_schema.h"
 
@@ -115,6 +116,7 @@ struct Pair {
 
 class Parser {
 public:
+    bool nonPlainText = false;   // a text read holds a byte past ASCII or a backslash
     explicit Parser(std::istream &in) : src_(in) {}
     bool Parse(RawDrawing *out);
     std::string error;
@@ -229,6 +231,7 @@ bool Parser::ToGroup(const Pair &p, Group *g) {
     default:
         g->kind = ValueKind::String;
         g->SetText(p.value);
+        if (!nonPlainText && !PlainAscii(p.value)) nonPlainText = true;
     }
     return true;
 }
@@ -913,8 +916,9 @@ bool ReadDxf(std::istream &in, Database &db, std::string *error, std::vector<std
         if (error) *error = builder.error;
         return false;
     }
-    // the file's encoding to the database's code page
-    TextFromFile(db);
+    // the file's encoding to the database's code page (a file of plain
+    // ASCII texts has no object to recode)
+    TextFromFile(db, parser.nonPlainText);
     if (warnings) *warnings = std::move(builder.warnings);
     return true;
 }
