@@ -203,7 +203,10 @@ static void PlaceOwner(GroupList &groups, uint64_t ownerHandle) {
 }
 
 ObjectId Database::AddObject(Section section, const std::string &type, GroupList groups, uint64_t handle) {
-    const TypeName name = UpperAscii(type);
+    // readers hand over upper-case names: no copy for them
+    bool lower = false;
+    for (char c : type) lower = lower || (c >= 'a' && c <= 'z');
+    const TypeName name = lower ? TypeName(UpperAscii(type)) : TypeName(type);
     if (handle == 0) {
         int own = OwnHandleIndex(name, groups);
         uint64_t existing = 0;

@@ -59,24 +59,27 @@ bool IsPointCode(int code) {
 }
 
 void Group::SetText(std::string_view s) {
-    // s may lie in this group's own text: copy it before letting go
-    char *bytes = nullptr;
-    if (s.size() > kInline) {
-        bytes = new char[s.size()];
-        std::memcpy(bytes, s.data(), s.size());
-    } else {
-        char tmp[kInline];
-        std::memcpy(tmp, s.data(), s.size());
+    if (textStore_ != NoText) {
+        // s may lie in this group's own text: copy it before letting go
+        std::string copy(s);
         ReleaseText();
-        std::memcpy(inlineText_, tmp, s.size());
-        inlineSize_ = uint8_t(s.size());
-        textStore_ = InlineText;
+        TakeText(copy);
         return;
     }
-    ReleaseText();
-    heapText_.bytes = bytes;
-    heapText_.size = s.size();
-    textStore_ = HeapText;
+    TakeText(s);
+}
+
+void Group::TakeText(std::string_view s) {
+    if (s.size() <= kInline) {
+        std::memcpy(inlineText_, s.data(), s.size());
+        inlineSize_ = uint8_t(s.size());
+        textStore_ = InlineText;
+    } else {
+        heapText_.bytes = new char[s.size()];
+        std::memcpy(heapText_.bytes, s.data(), s.size());
+        heapText_.size = s.size();
+        textStore_ = HeapText;
+    }
 }
 
 bool Group::operator==(const Group &o) const {

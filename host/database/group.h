@@ -94,6 +94,7 @@ public:
     bool operator!=(const Group &o) const { return !(*this == o); }
 
 private:
+    void TakeText(std::string_view s);   // the group holds no text
     void ReleaseText() {
         if (textStore_ == HeapText) delete[] heapText_.bytes;
         if (textStore_ != NoText) { textStore_ = NoText; point = {0, 0, 0}; }
