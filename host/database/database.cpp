@@ -83,15 +83,21 @@ size_t Database::HandleSlot(uint64_t handle) const {
 // only when the digests agree.
 static uint32_t HandleTag(uint64_t handle) { return uint32_t(handle) ^ uint32_t(handle >> 32); }
 
-ObjectId Database::ByHandle(uint64_t handle) const {
-    if (handle == 0 || handleSlots_.empty()) return 0;
+// The slot that holds this handle, or the free slot where it would go.
+size_t Database::FindHandleSlot(uint64_t handle) const {
     const size_t mask = handleSlots_.size() - 1;
     const uint32_t tag = HandleTag(handle);
-    for (size_t i = HandleSlot(handle);; i = (i + 1) & mask) {
+    size_t i = HandleSlot(handle);
+    for (; handleSlots_[i].id; i = (i + 1) & mask) {
         const HandleEntry &s = handleSlots_[i];
-        if (s.id == 0) return 0;
-        if (s.tag == tag && Get(s.id)->handle == handle) return s.id;
+        if (s.tag == tag && Get(s.id)->handle == handle) break;
     }
+    return i;
+}
+
+ObjectId Database::ByHandle(uint64_t handle) const {
+    if (handle == 0 || handleSlots_.empty()) return 0;
+    return handleSlots_[FindHandleSlot(handle)].id;
 }
 
 void Database::IndexHandle(uint64_t handle, ObjectId id) {
@@ -110,17 +116,9 @@ void Database::IndexHandle(uint64_t handle, ObjectId id) {
             handleSlots_[i] = o;
         }
     }
-    const size_t mask = handleSlots_.size() - 1;
-    const uint32_t tag = HandleTag(handle);
-    size_t i = HandleSlot(handle);
-    for (; handleSlots_[i].id; i = (i + 1) & mask) {
-        if (handleSlots_[i].tag == tag && Get(handleSlots_[i].id)->handle == handle) {
-            handleSlots_[i].id = id;   // the handle now names this object
-            return;
-        }
-    }
-    handleSlots_[i] = HandleEntry{id, tag};
-    ++handleCount_;
+    HandleEntry &slot = handleSlots_[FindHandleSlot(handle)];
+    if (!slot.id) ++handleCount_;
+    slot = HandleEntry{id, HandleTag(handle)};   // a used handle now names this object
 }
 
 int OwnHandleIndex(const std::string &type, const GroupList &groups) {

@@ -285,6 +285,7 @@ private:
     size_t handleCount_ = 0;
     unsigned handleBits_ = 0;   // handleSlots_.size() == 1 << handleBits_
     size_t HandleSlot(uint64_t handle) const;
+    size_t FindHandleSlot(uint64_t handle) const;
     void IndexHandle(uint64_t handle, ObjectId id);
     std::map<std::string, SymbolTable> tables_;         // upper-case table name
     std::unordered_map<ObjectId, BlockDef> blocks_;     // by BLOCK_RECORD id

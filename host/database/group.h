@@ -103,9 +103,8 @@ private:
         textStore_ = o.textStore_;
         inlineSize_ = o.inlineSize_;
         if (o.textStore_ == HeapText) {
-            heapText_.bytes = new char[o.heapText_.size];
-            heapText_.size = o.heapText_.size;
-            std::memcpy(heapText_.bytes, o.heapText_.bytes, o.heapText_.size);
+            textStore_ = NoText;
+            TakeText(o.Text());
         } else {
             point = o.point;
         }
