@@ -123,15 +123,12 @@ std::unique_ptr<Database> LoadDrawingWithProgress(const std::string &path, std::
     uint64_t size = std::filesystem::file_size(path, ec);
     if (ec) size = 0;
     auto db = std::make_unique<Database>();
-    if (!StderrIsTerminal()) {
-        // no bar to feed: the reader takes the file without the counting pass
-        if (!ReadDxf(in, *db, error, warnings)) return nullptr;
-    } else {
-        ProgressBar bar("loading " + path, true);
-        CountingBuffer counting(in.rdbuf(), size, &bar);
-        std::istream stream(&counting);
-        if (!ReadDxf(stream, *db, error, warnings)) return nullptr;
-    }
+    const bool terminal = StderrIsTerminal();
+    ProgressBar bar("loading " + path, terminal);
+    CountingBuffer counting(in.rdbuf(), size, &bar);
+    std::istream counted(&counting);
+    // with no bar to feed, the reader takes the file without the counting pass
+    if (!ReadDxf(terminal ? counted : in, *db, error, warnings)) return nullptr;
     if (size > 0 && db->ObjectCount() > 0) bytesPerObject = double(size) / double(db->ObjectCount());
     return db;
 }
