@@ -100,22 +100,32 @@ ObjectId Database::ByHandle(uint64_t handle) const {
     return handleSlots_[FindHandleSlot(handle)].id;
 }
 
+void Database::ResizeHandleTable(unsigned bits) {
+    std::vector<HandleEntry> old;
+    old.swap(handleSlots_);
+    handleBits_ = bits;
+    handleSlots_.assign(size_t(1) << handleBits_, HandleEntry{});
+    const size_t mask = handleSlots_.size() - 1;
+    for (const HandleEntry &o : old) {
+        if (o.id == 0) continue;
+        size_t i = HandleSlot(Get(o.id)->handle);
+        while (handleSlots_[i].id) i = (i + 1) & mask;
+        handleSlots_[i] = o;
+    }
+}
+
+// at most 5/8 full, so that a probe meets a free slot soon
+static bool HandleTableFull(size_t count, size_t slots) { return count * 8 > slots * 5; }
+
+void Database::ReserveHandles(size_t count) {
+    unsigned bits = handleBits_ ? handleBits_ : 8;
+    while (HandleTableFull(handleCount_ + count, size_t(1) << bits)) ++bits;
+    if (bits != handleBits_) ResizeHandleTable(bits);
+}
+
 void Database::IndexHandle(uint64_t handle, ObjectId id) {
     if (handle == 0) return;
-    // at most 5/8 full, so that a probe meets a free slot soon
-    if ((handleCount_ + 1) * 8 > handleSlots_.size() * 5) {
-        std::vector<HandleEntry> old;
-        old.swap(handleSlots_);
-        handleBits_ = handleBits_ ? handleBits_ + 1 : 8;
-        handleSlots_.assign(size_t(1) << handleBits_, HandleEntry{});
-        const size_t mask = handleSlots_.size() - 1;
-        for (const HandleEntry &o : old) {
-            if (o.id == 0) continue;
-            size_t i = HandleSlot(Get(o.id)->handle);
-            while (handleSlots_[i].id) i = (i + 1) & mask;
-            handleSlots_[i] = o;
-        }
-    }
+    if (HandleTableFull(handleCount_ + 1, handleSlots_.size())) ResizeHandleTable(handleBits_ ? handleBits_ + 1 : 8);
     HandleEntry &slot = handleSlots_[FindHandleSlot(handle)];
     if (!slot.id) ++handleCount_;
     slot = HandleEntry{id, HandleTag(handle)};   // a used handle now names this object
@@ -204,48 +214,75 @@ ObjectId Database::AddObject(Section section, const std::string &type, GroupList
     // readers hand over upper-case names: no copy for them
     bool lower = false;
     for (char c : type) lower = lower || (c >= 'a' && c <= 'z');
-    const TypeName name = lower ? TypeName(UpperAscii(type)) : TypeName(type);
-    if (handle == 0) {
-        int own = OwnHandleIndex(name, groups);
-        uint64_t existing = 0;
-        if (own >= 0 && HexToHandle(groups[size_t(own)].Text(), &existing) && existing && !ByHandle(existing))
-            handle = existing;
-    }
-    if (handle == 0 || ByHandle(handle)) handle = AllocateHandle();
-    NoteHandleUsed(handle);
+    DbObject *obj = NewObject(section, lower ? TypeName(UpperAscii(type)) : TypeName(type), std::move(groups));
+    GiveHandle(obj, handle);
+    return obj->id;
+}
+
+DbObject *Database::NewObject(Section section, TypeName type, GroupList groups) {
     if (objectCount_ == chunks_.size() * kChunkSize) chunks_.emplace_back(new DbObject[kChunkSize]);
     DbObject *obj = &chunks_[objectCount_ >> kChunkBits][objectCount_ & (kChunkSize - 1)];
     obj->id = ObjectId(++objectCount_);
     obj->section = section;
-    obj->type = name;
-    obj->handle = handle;
+    obj->type = type;
     obj->groups = std::move(groups);
-    // the owner pointer stays as given; entities and records get theirs below
+    return obj;
+}
+
+// `handle` as asked when it is free, else the one the groups hold when that
+// is free, else a new one.
+void Database::GiveHandle(DbObject *obj, uint64_t handle) {
+    if (handle == 0) {
+        int own = OwnHandleIndex(obj->type, obj->groups);
+        uint64_t existing = 0;
+        if (own >= 0 && HexToHandle(obj->groups[size_t(own)].Text(), &existing) && existing && !ByHandle(existing))
+            handle = existing;
+    }
+    if (handle == 0 || ByHandle(handle)) handle = AllocateHandle();
+    NoteHandleUsed(handle);
+    obj->handle = handle;
+    // the owner pointer stays as given; entities and records get theirs later
     PlaceHandleAndOwner(obj->type, obj->groups, handle, nullptr);
-    ObjectId id = obj->id;
-    IndexHandle(handle, id);
-    if (undo) undo->RecordCreation(*this, id);
-    return id;
+    IndexHandle(handle, obj->id);
+    if (undo) undo->RecordCreation(*this, obj->id);
+}
+
+void Database::PlaceInBlock(DbObject *obj, ObjectId block, ObjectId owner) {
+    if (block == 0) block = modelSpace_;
+    obj->block = block;
+    obj->owner = owner ? owner : block;
+    const DbObject *ownerObj = Get(obj->owner);
+    const uint64_t ownerHandle = ownerObj ? ownerObj->handle : 0;
+    PlaceOwner(obj->groups, ownerHandle);   // the handle is first already
+    BlockDef *def = Block(block);
+    if (def) {
+        obj->order = def->entities.size();
+        def->entities.push_back(obj->id);
+    }
+    ++revision;
+    Changed(obj->id);
 }
 
 ObjectId Database::AddEntity(const std::string &type, GroupList groups, ObjectId block, ObjectId owner,
                              uint64_t handle) {
     if (block == 0) block = modelSpace_;
     ObjectId id = AddObject(Section::Entity, type, std::move(groups), handle);
-    DbObject *obj = Get(id);
-    obj->block = block;
-    obj->owner = owner ? owner : block;
-    const DbObject *ownerObj = Get(obj->owner);
-    const uint64_t ownerHandle = ownerObj ? ownerObj->handle : 0;
-    PlaceOwner(obj->groups, ownerHandle);   // AddObject put the handle first
-    BlockDef *def = Block(block);
-    if (def) {
-        obj->order = def->entities.size();
-        def->entities.push_back(id);
-    }
-    ++revision;
-    Changed(id);
+    PlaceInBlock(Get(id), block, owner);
     return id;
+}
+
+ObjectId Database::StageEntity(TypeName type, GroupList groups, XDataList xdata) {
+    DbObject *obj = NewObject(Section::Entity, type, std::move(groups));
+    obj->xdata = std::move(xdata);
+    return obj->id;
+}
+
+void Database::PlaceEntity(ObjectId id, ObjectId block, ObjectId owner, uint64_t handle) {
+    DbObject *obj = Get(id);
+    if (block == 0) block = modelSpace_;
+    obj->handle = 0;   // the reader's until now
+    GiveHandle(obj, handle);
+    PlaceInBlock(obj, block, owner);
 }
 
 void Database::Touch(ObjectId id) {

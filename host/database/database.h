@@ -183,6 +183,14 @@ public:
     ObjectId AddEntity(const std::string &type, GroupList groups, ObjectId block, ObjectId owner = 0,
                        uint64_t handle = 0);
     ObjectId AddObject(Section section, const std::string &type, GroupList groups, uint64_t handle = 0);
+    // While a drawing is read: an entity kept with its groups before it has
+    // a handle or a place, so that a big drawing is not held twice. Until
+    // PlaceEntity its handle field is the reader's; PlaceEntity then does
+    // what AddEntity does.
+    ObjectId StageEntity(TypeName type, GroupList groups, XDataList xdata);
+    void PlaceEntity(ObjectId id, ObjectId block, ObjectId owner, uint64_t handle);
+    // Room for `count` more handles, for a reader that knows how many come.
+    void ReserveHandles(size_t count);
 
     // Before-image hook: every mutation goes through Touch(id) first.
     void Touch(ObjectId id);
@@ -287,6 +295,10 @@ private:
     size_t HandleSlot(uint64_t handle) const;
     size_t FindHandleSlot(uint64_t handle) const;
     void IndexHandle(uint64_t handle, ObjectId id);
+    void ResizeHandleTable(unsigned bits);
+    DbObject *NewObject(Section section, TypeName type, GroupList groups);
+    void GiveHandle(DbObject *obj, uint64_t handle);
+    void PlaceInBlock(DbObject *obj, ObjectId block, ObjectId owner);
     std::map<std::string, SymbolTable> tables_;         // upper-case table name
     std::unordered_map<ObjectId, BlockDef> blocks_;     // by BLOCK_RECORD id
     std::unordered_map<std::string, ObjectId> blockByName_;

@@ -1,7 +1,9 @@
 #include "dxf/dxf_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <deque>
+#include <functional>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -77,9 +79,15 @@ struct RawObject {
     uint64_t handle = 0;   // 0: none in the file
 };
 
-// Objects as read: a deque, so that a million of them are never moved to a
-// larger list (no copy, and no second list at the peak).
+// Objects as read: a deque, so that they are never moved to a larger list.
 using RawList = std::deque<RawObject>;
+
+// Entities are the bulk of a drawing: they go to the drawing as they are
+// read (staged, without a handle or a place yet), so that a big drawing is
+// never held twice. A run of them is a range of object ids.
+struct IdRange {
+    ObjectId first = 0, end = 0;   // end: one past the last
+};
 
 struct RawTable {
     RawObject table;
@@ -89,7 +97,7 @@ struct RawTable {
 
 struct RawBlock {
     RawObject begin, end;
-    RawList entities;
+    IdRange entities;
 };
 
 struct RawHeaderVar {
@@ -102,10 +110,16 @@ struct RawDrawing {
     std::vector<RawHeaderVar> header;
     std::vector<RawTable> tables;
     std::vector<RawBlock> blocks;
-    RawList entities;
+    std::vector<IdRange> entities;   // of the ENTITIES sections
     RawList objects;
     std::vector<std::pair<std::string, GroupList>> extra;
     bool binary = false;   // places are byte offsets, not lines
+    // where each staged entity was read, by id - firstStaged
+    std::vector<size_t> stagedLines;
+    ObjectId firstStaged = 0;
+    size_t LineOf(ObjectId id) const {
+        return id >= firstStaged && id - firstStaged < stagedLines.size() ? stagedLines[id - firstStaged] : 0;
+    }
 };
 
 struct Pair {
@@ -117,7 +131,7 @@ struct Pair {
 class Parser {
 public:
     bool nonPlainText = false;   // a text read holds a byte past ASCII or a backslash
-    explicit Parser(std::istream &in) : src_(in) {}
+    Parser(std::istream &in, Database &db) : src_(in), db_(db) {}
     bool Parse(RawDrawing *out);
     std::string error;
 
@@ -131,16 +145,20 @@ private:
     void Push(Pair &p) { std::swap(pushed_, p); hasPushed_ = true; }
     bool NextOrFail(Pair *p, const std::string &where);
     bool ToGroup(const Pair &p, Group *g);
+    bool ReadBody(const std::string &type, GroupList *groups, GroupList *xdata);
     bool ReadBody(const std::string &type, size_t line, RawObject *obj);
+    bool StageEntity(const std::string &type, size_t line, RawDrawing *d, IdRange *run);
     bool ReadHeader(RawDrawing *d);
     bool ReadTables(RawDrawing *d);
     bool ReadBlocks(RawDrawing *d);
-    bool ReadObjects(RawList *list, const std::string &section);
+    bool ReadObjects(RawDrawing *d, const std::string &section);
     bool ReadRaw(GroupList *list, const std::string &section);
     bool ParseSections(RawDrawing *d);
 
     PairSource src_;
+    Database &db_;
     GroupList scratch_;   // the groups of the object being read: its list is then made to size
+    GroupList xscratch_;  // and its extended data
     Pair pushed_;
     bool hasPushed_ = false;
 };
@@ -236,15 +254,32 @@ bool Parser::ToGroup(const Pair &p, Group *g) {
     return true;
 }
 
-// The groups of one object, up to the next group 0 (left unread).
 bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
     obj->type = type;
     obj->line = line;
+    return ReadBody(type, &obj->groups, &obj->xdata);
+}
+
+bool Parser::StageEntity(const std::string &type, size_t line, RawDrawing *d, IdRange *run) {
+    GroupList groups, xdata;
+    if (!ReadBody(type, &groups, &xdata)) return false;
+    ObjectId id = db_.StageEntity(type, std::move(groups), std::move(xdata));
+    if (d->stagedLines.empty()) d->firstStaged = id;
+    d->stagedLines.push_back(line);
+    // nothing else is made while the file is read: a run's ids follow on
+    if (!run->first) run->first = id;
+    run->end = id + 1;
+    return true;
+}
+
+// The groups of one object, up to the next group 0 (left unread).
+bool Parser::ReadBody(const std::string &type, GroupList *groups, GroupList *xdata) {
     bool inXData = false;
     bool plainData = false;   // inside an XRECORD's data 102 is a value, not a bracket
     size_t open102 = 0;   // line of an open 102 "{NAME" block
     const bool xrecord = type == "XRECORD";
     scratch_.clear();
+    xscratch_.clear();
     Pair p;
     for (;;) {
         if (!Next(&p)) {
@@ -254,9 +289,13 @@ bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
         if (p.code == 0) {
             if (open102) return Fail(open102, "102 group \"{\" without its \"}\" in " + type);
             Push(p);
-            // one allocation, of the size the object keeps
-            obj->groups.reserve(scratch_.size());
-            for (Group &g : scratch_) obj->groups.push_back(std::move(g));
+            // one allocation each, of the size the object keeps
+            groups->reserve(scratch_.size());
+            for (Group &g : scratch_) groups->push_back(std::move(g));
+            if (!xscratch_.empty()) {
+                xdata->reserve(xscratch_.size());
+                for (Group &g : xscratch_) xdata->push_back(std::move(g));
+            }
             return true;
         }
         if (p.code == 999) continue;  // comment
@@ -271,7 +310,7 @@ bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
             open102 = opens ? p.line : 0;
         }
         if (p.code == 1001) inXData = true;
-        (inXData ? obj->xdata : scratch_).push_back(std::move(g));
+        (inXData ? xscratch_ : scratch_).push_back(std::move(g));
     }
 }
 
@@ -348,15 +387,16 @@ bool Parser::ReadBlocks(RawDrawing *d) {
             }
             if (type == "ENDSEC" || type == "BLOCK" || type == "EOF" || type.empty())
                 return Fail(p.line, "block \"" + name + "\" has no ENDBLK");
-            RawObject e;
-            if (!ReadBody(type, p.line, &e)) return false;
-            b.entities.push_back(std::move(e));
+            if (!StageEntity(type, p.line, d, &b.entities)) return false;
         }
         d->blocks.push_back(std::move(b));
     }
 }
 
-bool Parser::ReadObjects(RawList *list, const std::string &section) {
+// ENTITIES go to the drawing as they come; OBJECTS are kept for the builder.
+bool Parser::ReadObjects(RawDrawing *d, const std::string &section) {
+    const bool entities = section == "ENTITIES";
+    if (entities) d->entities.emplace_back();
     Pair p;
     for (;;) {
         if (!NextOrFail(&p, section + " (no ENDSEC)")) return false;
@@ -366,9 +406,13 @@ bool Parser::ReadObjects(RawList *list, const std::string &section) {
         if (type == "ENDSEC") return true;
         if (type.empty() || type == "SECTION" || type == "EOF")
             return Fail(p.line, "unexpected \"" + type + "\" in " + section + " (no ENDSEC)");
+        if (entities) {
+            if (!StageEntity(type, p.line, d, &d->entities.back())) return false;
+            continue;
+        }
         RawObject o;
         if (!ReadBody(type, p.line, &o)) return false;
-        list->push_back(std::move(o));
+        d->objects.push_back(std::move(o));
     }
 }
 
@@ -414,8 +458,7 @@ bool Parser::ParseSections(RawDrawing *d) {
         if (n == "HEADER") ok = ReadHeader(d);
         else if (n == "TABLES") ok = ReadTables(d);
         else if (n == "BLOCKS") ok = ReadBlocks(d);
-        else if (n == "ENTITIES") ok = ReadObjects(&d->entities, n);
-        else if (n == "OBJECTS") ok = ReadObjects(&d->objects, n);
+        else if (n == "ENTITIES" || n == "OBJECTS") ok = ReadObjects(d, n);
         else {
             d->extra.emplace_back(n, GroupList());
             ok = ReadRaw(&d->extra.back().second, n);
@@ -438,12 +481,12 @@ private:
         if (error.empty()) error = (raw_.binary ? "byte " : "line ") + std::to_string(where) + ": " + msg;
         return false;
     }
+    template <class Visit> bool ForEachFileObject(Visit visit);
     bool CollectHandles();
-    bool CheckHandle(RawObject &o);
     bool BuildTables();
     bool BuildBlocks();
-    bool AddEntities(RawList &list, ObjectId block);
-    ObjectId AddOne(RawObject &o, ObjectId block, ObjectId owner);
+    bool AddEntities(const std::vector<IdRange> &runs, ObjectId block);
+    ObjectId AddOne(ObjectId staged, ObjectId block, ObjectId owner);
     void Prepare(RawObject &o);
     void AddMissingLayers();
     void ResolveDuplicateReferences();
@@ -452,55 +495,77 @@ private:
     RawDrawing &raw_;
     Database &db_;
     bool legacy_ = false;
-    std::unordered_set<uint64_t> seen_;              // handles of the file
-    std::vector<RawObject *> renew_;                  // objects that get a new handle
+    std::vector<uint64_t> fileHandles_;              // sorted, while they are needed
+    std::vector<uint64_t *> renew_;                   // handles of objects that get a new one
     std::vector<std::pair<uint64_t, uint64_t>> renamed_;   // duplicated handle -> new handle
     size_t emptyHandles_ = 0;
     uint64_t maxHandle_ = 0;
 };
 
-bool Builder::CheckHandle(RawObject &o) {
-    int own = OwnHandleIndex(o.type, o.groups);
-    if (own < 0) return true;
-    std::string_view text = o.groups[size_t(own)].Text();
-    if (text.empty()) {
-        // some writers leave the handle empty: the object gets a new one
-        ++emptyHandles_;
-        renew_.push_back(&o);
+// Calls visit(type, groups, line, handle) for every object of the file in
+// file order; false when a visit is.
+template <class Visit> bool Builder::ForEachFileObject(Visit visit) {
+    auto raw = [&](RawObject &o) { return visit(o.type, o.groups, o.line, o.handle); };
+    auto staged = [&](IdRange run) {
+        for (ObjectId id = run.first; id < run.end; ++id) {
+            DbObject *o = db_.Get(id);
+            if (!visit(o->type.str(), o->groups, raw_.LineOf(id), o->handle)) return false;
+        }
         return true;
+    };
+    for (RawTable &t : raw_.tables) {
+        if (!raw(t.table)) return false;
+        for (RawObject &r : t.records)
+            if (!raw(r)) return false;
     }
-    uint64_t v = 0;
-    if (!HexToHandle(text, &v) || v == 0)
-        return Fail(o.line, o.type + " has an invalid handle \"" + std::string(text.substr(0, 40)) + "\"");
-    if (!seen_.insert(v).second) {
-        // the later of two objects with one handle gets a new one
-        renew_.push_back(&o);
-        o.handle = v;   // until then: the handle it shares
-        return true;
-    }
-    o.handle = v;
-    if (v > maxHandle_) maxHandle_ = v;
+    for (RawBlock &b : raw_.blocks)
+        if (!raw(b.begin) || !raw(b.end) || !staged(b.entities)) return false;
+    for (IdRange run : raw_.entities)
+        if (!staged(run)) return false;
+    for (RawObject &o : raw_.objects)
+        if (!raw(o)) return false;
     return true;
 }
 
+// Reads the objects' own handles. An empty one is renewed, and so is the
+// later of two objects with one handle; handles made while building come
+// after every handle of the file.
 bool Builder::CollectHandles() {
-    size_t count = raw_.entities.size() + raw_.objects.size();
-    for (const RawBlock &b : raw_.blocks) count += b.entities.size() + 2;
-    seen_.reserve(count);
-    for (RawTable &t : raw_.tables) {
-        if (!CheckHandle(t.table)) return false;
-        for (RawObject &r : t.records)
-            if (!CheckHandle(r)) return false;
+    std::vector<uint64_t> &handles = fileHandles_;
+    bool check = ForEachFileObject([&](const std::string &type, GroupList &groups, size_t line, uint64_t &handle) {
+        int own = OwnHandleIndex(type, groups);
+        if (own < 0) return true;
+        std::string_view text = groups[size_t(own)].Text();
+        if (text.empty()) {
+            // some writers leave the handle empty: the object gets a new one
+            ++emptyHandles_;
+            return true;
+        }
+        if (!HexToHandle(text, &handle) || handle == 0)
+            return Fail(line, type + " has an invalid handle \"" + std::string(text.substr(0, 40)) + "\"");
+        handles.push_back(handle);
+        return true;
+    });
+    if (!check) return false;
+    // files list their handles mostly in rising order: sorting is then rarely needed
+    bool rising = std::adjacent_find(handles.begin(), handles.end(), std::greater_equal<uint64_t>()) == handles.end();
+    std::unordered_set<uint64_t> shared;   // handles of more than one object
+    if (!rising) {
+        std::sort(handles.begin(), handles.end());
+        for (size_t i = 1; i < handles.size(); ++i)
+            if (handles[i] == handles[i - 1]) shared.insert(handles[i]);
     }
-    for (RawBlock &b : raw_.blocks) {
-        if (!CheckHandle(b.begin) || !CheckHandle(b.end)) return false;
-        for (RawObject &e : b.entities)
-            if (!CheckHandle(e)) return false;
+    if (!handles.empty()) maxHandle_ = handles.back();
+    if (emptyHandles_ || !shared.empty()) {
+        std::unordered_set<uint64_t> met;
+        ForEachFileObject([&](const std::string &type, GroupList &groups, size_t, uint64_t &handle) {
+            int own = OwnHandleIndex(type, groups);
+            if (own < 0) return true;
+            if (groups[size_t(own)].Text().empty() || (shared.count(handle) && !met.insert(handle).second))
+                renew_.push_back(&handle);   // a shared handle stays until the new one comes
+            return true;
+        });
     }
-    for (RawObject &e : raw_.entities)
-        if (!CheckHandle(e)) return false;
-    for (RawObject &o : raw_.objects)
-        if (!CheckHandle(o)) return false;
     uint64_t seed = 0;
     for (const RawHeaderVar &v : raw_.header) {
         if (v.name != "$HANDSEED") continue;
@@ -515,14 +580,17 @@ bool Builder::CollectHandles() {
     if (maxHandle_ == UINT64_MAX) {
         db_.SetNextHandle(UINT64_MAX);
         db_.AllocateHandle();   // marks the space above as used up
-        db_.reservedHandle = [this](uint64_t h) { return seen_.count(h) != 0; };
+        db_.reservedHandle = [this](uint64_t h) {
+            return std::binary_search(fileHandles_.begin(), fileHandles_.end(), h);
+        };
     } else {
         db_.SetNextHandle(maxHandle_ + 1);
+        std::vector<uint64_t>().swap(fileHandles_);
     }
-    for (RawObject *o : renew_) {
+    for (uint64_t *handle : renew_) {
         uint64_t fresh = db_.AllocateHandle();
-        if (o->handle) renamed_.emplace_back(o->handle, fresh);
-        o->handle = fresh;
+        if (*handle) renamed_.emplace_back(*handle, fresh);
+        *handle = fresh;
     }
     if (emptyHandles_)
         warnings.push_back(std::to_string(emptyHandles_) + (emptyHandles_ == 1 ? " object had" : " objects had") +
@@ -655,56 +723,72 @@ bool Builder::BuildTables() {
     return true;
 }
 
-ObjectId Builder::AddOne(RawObject &o, ObjectId block, ObjectId owner) {
-    Prepare(o);
-    if (block == db_.PaperSpace() && !FindGroup(o.groups, 67)) {
+ObjectId Builder::AddOne(ObjectId staged, ObjectId block, ObjectId owner) {
+    DbObject *o = db_.Get(staged);
+    if (legacy_) NormalizeEntity(o->type, o->groups);
+    if (block == db_.PaperSpace() && !FindGroup(o->groups, 67)) {
         // the paper-space flag, where the writer would put it
-        auto at = o.groups.end();
-        for (auto it = o.groups.begin(); it != o.groups.end(); ++it)
+        auto at = o->groups.end();
+        for (auto it = o->groups.begin(); it != o->groups.end(); ++it)
             if (it->code == 100 && it->Text() == "AcDbEntity") { at = it + 1; break; }
-        o.groups.insert(at, Group::Int(67, 1));
+        o->groups.insert(at, Group::Int(67, 1));
     }
-    ObjectId id = db_.AddEntity(o.type, std::move(o.groups), block, owner, o.handle);
-    db_.Get(id)->xdata = std::move(o.xdata);
-    return id;
+    db_.PlaceEntity(staged, block, owner, o->handle);
+    return staged;
 }
 
-// Each object read leaves the list once it is in the drawing: the list's
-// memory goes back while the drawing grows.
-bool Builder::AddEntities(RawList &list, ObjectId block) {
+static bool EqualNoCaseAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = char(x - 32);
+        if (y >= 'a' && y <= 'z') y = char(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Places the staged entities of `runs` in file order, each sequence
+// (POLYLINE and its VERTEXes, INSERT and its ATTRIBs) under its parent.
+bool Builder::AddEntities(const std::vector<IdRange> &runs, ObjectId block) {
     ObjectId model = db_.ModelSpace(), paper = db_.PaperSpace();
     const DbObject *paperRecord = db_.Get(paper);
     const std::string paperHex = paperRecord ? HandleToHex(paperRecord->handle) : "";
-    auto addFront = [&](ObjectId target, ObjectId owner) {
-        ObjectId id = AddOne(list.front(), target, owner);
-        list.pop_front();
-        return id;
+    size_t count = 0;
+    for (IdRange run : runs) count += run.end - run.first;
+    db_.ReserveHandles(count);
+    if (BlockDef *def = db_.Block(block ? block : model)) def->entities.reserve(def->entities.size() + count);
+    size_t r = 0;
+    ObjectId cur = runs.empty() ? 0 : runs[0].first;
+    auto front = [&]() -> DbObject * {   // the next entity to place, or null
+        while (r < runs.size() && cur >= runs[r].end)
+            if (++r < runs.size()) cur = runs[r].first;
+        return r < runs.size() ? db_.Get(cur) : nullptr;
     };
-    while (!list.empty()) {
-        RawObject &e = list.front();
-        if (e.type == "VERTEX" || e.type == "ATTRIB" || e.type == "SEQEND")
-            return Fail(e.line, e.type + " outside a POLYLINE or INSERT");
+    auto addFront = [&](ObjectId target, ObjectId owner) { return AddOne(cur++, target, owner); };
+    while (DbObject *e = front()) {
+        if (e->type == "VERTEX" || e->type == "ATTRIB" || e->type == "SEQEND")
+            return Fail(raw_.LineOf(e->id), e->type + " outside a POLYLINE or INSERT");
         ObjectId target = block;
         if (!target) {
-            const Group *owner = FindGroup(e.groups, 330);
-            bool onPaper = GroupInt(e.groups, 67) == 1 || (owner && !paperHex.empty() && UpperAscii(owner->TextString()) == paperHex);
+            const Group *owner = FindGroup(e->groups, 330);
+            bool onPaper = GroupInt(e->groups, 67) == 1 || (owner && !paperHex.empty() && EqualNoCaseAscii(owner->Text(), paperHex));
             target = onPaper && paper ? paper : model;
         }
-        const char *sub = e.type == "POLYLINE" ? "VERTEX" : (e.type == "INSERT" && GroupInt(e.groups, 66)) ? "ATTRIB" : nullptr;
+        const char *sub = e->type == "POLYLINE" ? "VERTEX" : (e->type == "INSERT" && GroupInt(e->groups, 66)) ? "ATTRIB" : nullptr;
         if (!sub) {
             addFront(target, 0);
             continue;
         }
-        std::string layer = GroupString(e.groups, 8, "0");
+        std::string layer = GroupString(e->groups, 8, "0");
         ObjectId parent = addFront(target, 0);
-        while (!list.empty() && list.front().type == sub) addFront(target, parent);
-        if (!list.empty() && list.front().type == "SEQEND") {
+        DbObject *next = front();
+        for (; next && next->type == sub; next = front()) addFront(target, parent);
+        if (next && next->type == "SEQEND") {
             addFront(target, parent);
         } else {
             // a sequence without its end marker gets one
-            RawObject end;
-            end.type = "SEQEND";
-            end.groups = {Group::Str(100, "AcDbEntity"), Group::Str(8, layer)};
+            ObjectId end = db_.StageEntity("SEQEND", {Group::Str(100, "AcDbEntity"), Group::Str(8, layer)}, {});
             AddOne(end, target, parent);
         }
     }
@@ -740,7 +824,7 @@ bool Builder::BuildBlocks() {
         db_.Get(end)->owner = record;
         db_.Get(end)->xdata = std::move(b.end.xdata);
         db_.RegisterBlockParts(record, begin, end);
-        if (!AddEntities(b.entities, record)) return false;
+        if (!AddEntities({b.entities}, record)) return false;
     }
     // a block record without its BLOCK ... ENDBLK gets an empty definition
     for (ObjectId record : db_.BlockRecords()) {
@@ -797,6 +881,7 @@ bool Builder::Build() {
         }
     }
     if (!AddEntities(raw_.entities, 0)) return false;
+    std::vector<size_t>().swap(raw_.stagedLines);
     AddMissingLayers();
     ResolveDuplicateReferences();
     return true;
@@ -904,7 +989,7 @@ void Builder::AddMissingLayers() {
 
 bool ReadDxf(std::istream &in, Database &db, std::string *error, std::vector<std::string> *warnings) {
     RawDrawing raw;
-    Parser parser(in);
+    Parser parser(in, db);
     if (!parser.Parse(&raw)) {
         if (error) *error = parser.error;
         return false;
