@@ -95,6 +95,33 @@ struct RawTable {
     RawList records;
 };
 
+// The parts that follow an entity of this type, up to their SEQEND: VERTEX
+// after a POLYLINE, ATTRIB after an INSERT that says it has attributes.
+const char *PartType(const std::string &type, const GroupList &groups) {
+    if (type == "POLYLINE") return "VERTEX";
+    if (type == "INSERT" && GroupInt(groups, 66)) return "ATTRIB";
+    return nullptr;
+}
+
+// Follows the entities of a list as they are read: a part (VERTEX, ATTRIB,
+// SEQEND) outside its sequence is an error of the file.
+class SequenceCheck {
+public:
+    bool Next(const std::string &type, const GroupList &groups) {
+        if (part_ && type == part_) return true;
+        if (part_ && type == "SEQEND") {
+            part_ = nullptr;
+            return true;
+        }
+        if (type == "VERTEX" || type == "ATTRIB" || type == "SEQEND") return false;
+        part_ = PartType(type, groups);
+        return true;
+    }
+
+private:
+    const char *part_ = nullptr;   // the parts that may come now
+};
+
 struct RawBlock {
     RawObject begin, end;
     IdRange entities;
@@ -114,7 +141,7 @@ struct RawDrawing {
     RawList objects;
     std::vector<std::pair<std::string, GroupList>> extra;
     bool binary = false;   // places are byte offsets, not lines
-    // where each staged entity was read, by id - firstStaged
+    // where each staged entity was read, by id - firstStaged (until its handle is known)
     std::vector<size_t> stagedLines;
     ObjectId firstStaged = 0;
     size_t LineOf(ObjectId id) const {
@@ -147,7 +174,7 @@ private:
     bool ToGroup(const Pair &p, Group *g);
     bool ReadBody(const std::string &type, GroupList *groups, GroupList *xdata);
     bool ReadBody(const std::string &type, size_t line, RawObject *obj);
-    bool StageEntity(const std::string &type, size_t line, RawDrawing *d, IdRange *run);
+    bool StageEntity(const std::string &type, size_t line, RawDrawing *d, IdRange *run, SequenceCheck *sequence);
     bool ReadHeader(RawDrawing *d);
     bool ReadTables(RawDrawing *d);
     bool ReadBlocks(RawDrawing *d);
@@ -159,6 +186,7 @@ private:
     Database &db_;
     GroupList scratch_;   // the groups of the object being read: its list is then made to size
     GroupList xscratch_;  // and its extended data
+    SequenceCheck entitySequence_;   // of the ENTITIES sections, one list
     Pair pushed_;
     bool hasPushed_ = false;
 };
@@ -260,9 +288,10 @@ bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
     return ReadBody(type, &obj->groups, &obj->xdata);
 }
 
-bool Parser::StageEntity(const std::string &type, size_t line, RawDrawing *d, IdRange *run) {
+bool Parser::StageEntity(const std::string &type, size_t line, RawDrawing *d, IdRange *run, SequenceCheck *sequence) {
     GroupList groups, xdata;
     if (!ReadBody(type, &groups, &xdata)) return false;
+    if (!sequence->Next(type, groups)) return Fail(line, type + " outside a POLYLINE or INSERT");
     ObjectId id = db_.StageEntity(type, std::move(groups), std::move(xdata));
     if (d->stagedLines.empty()) d->firstStaged = id;
     d->stagedLines.push_back(line);
@@ -376,6 +405,7 @@ bool Parser::ReadBlocks(RawDrawing *d) {
         if (p.code != 0 || (v != "BLOCK" && v != "ENDSEC")) return Fail(p.line, "expected BLOCK or ENDSEC in BLOCKS");
         if (v == "ENDSEC") return true;
         RawBlock b;
+        SequenceCheck sequence;
         if (!ReadBody("BLOCK", p.line, &b.begin)) return false;
         std::string name = GroupString(b.begin.groups, 2);
         for (;;) {
@@ -387,7 +417,7 @@ bool Parser::ReadBlocks(RawDrawing *d) {
             }
             if (type == "ENDSEC" || type == "BLOCK" || type == "EOF" || type.empty())
                 return Fail(p.line, "block \"" + name + "\" has no ENDBLK");
-            if (!StageEntity(type, p.line, d, &b.entities)) return false;
+            if (!StageEntity(type, p.line, d, &b.entities, &sequence)) return false;
         }
         d->blocks.push_back(std::move(b));
     }
@@ -407,7 +437,7 @@ bool Parser::ReadObjects(RawDrawing *d, const std::string &section) {
         if (type.empty() || type == "SECTION" || type == "EOF")
             return Fail(p.line, "unexpected \"" + type + "\" in " + section + " (no ENDSEC)");
         if (entities) {
-            if (!StageEntity(type, p.line, d, &d->entities.back())) return false;
+            if (!StageEntity(type, p.line, d, &d->entities.back(), &entitySequence_)) return false;
             continue;
         }
         RawObject o;
@@ -485,7 +515,7 @@ private:
     bool CollectHandles();
     bool BuildTables();
     bool BuildBlocks();
-    bool AddEntities(const std::vector<IdRange> &runs, ObjectId block);
+    void AddEntities(const std::vector<IdRange> &runs, ObjectId block);
     ObjectId AddOne(ObjectId staged, ObjectId block, ObjectId owner);
     void Prepare(RawObject &o);
     void AddMissingLayers();
@@ -531,7 +561,7 @@ template <class Visit> bool Builder::ForEachFileObject(Visit visit) {
 // later of two objects with one handle; handles made while building come
 // after every handle of the file.
 bool Builder::CollectHandles() {
-    std::vector<uint64_t> &handles = fileHandles_;
+    bool rising = true;   // files list their handles mostly in rising order: nothing to sort then
     bool check = ForEachFileObject([&](const std::string &type, GroupList &groups, size_t line, uint64_t &handle) {
         int own = OwnHandleIndex(type, groups);
         if (own < 0) return true;
@@ -543,19 +573,25 @@ bool Builder::CollectHandles() {
         }
         if (!HexToHandle(text, &handle) || handle == 0)
             return Fail(line, type + " has an invalid handle \"" + std::string(text.substr(0, 40)) + "\"");
-        handles.push_back(handle);
+        rising = rising && handle > maxHandle_;
+        maxHandle_ = std::max(maxHandle_, handle);
         return true;
     });
     if (!check) return false;
-    // files list their handles mostly in rising order: sorting is then rarely needed
-    bool rising = std::adjacent_find(handles.begin(), handles.end(), std::greater_equal<uint64_t>()) == handles.end();
+    std::vector<size_t>().swap(raw_.stagedLines);   // no error has a line after this
     std::unordered_set<uint64_t> shared;   // handles of more than one object
-    if (!rising) {
+    if (!rising || maxHandle_ == UINT64_MAX) {
+        // every handle of the file, sorted: the shared ones, and the ones
+        // that new objects must pass over when no handle is left above them
+        std::vector<uint64_t> &handles = fileHandles_;
+        ForEachFileObject([&](const std::string &, GroupList &, size_t, uint64_t &handle) {
+            if (handle) handles.push_back(handle);
+            return true;
+        });
         std::sort(handles.begin(), handles.end());
         for (size_t i = 1; i < handles.size(); ++i)
             if (handles[i] == handles[i - 1]) shared.insert(handles[i]);
     }
-    if (!handles.empty()) maxHandle_ = handles.back();
     if (emptyHandles_ || !shared.empty()) {
         std::unordered_set<uint64_t> met;
         ForEachFileObject([&](const std::string &type, GroupList &groups, size_t, uint64_t &handle) {
@@ -750,7 +786,7 @@ static bool EqualNoCaseAscii(std::string_view a, std::string_view b) {
 
 // Places the staged entities of `runs` in file order, each sequence
 // (POLYLINE and its VERTEXes, INSERT and its ATTRIBs) under its parent.
-bool Builder::AddEntities(const std::vector<IdRange> &runs, ObjectId block) {
+void Builder::AddEntities(const std::vector<IdRange> &runs, ObjectId block) {
     ObjectId model = db_.ModelSpace(), paper = db_.PaperSpace();
     const DbObject *paperRecord = db_.Get(paper);
     const std::string paperHex = paperRecord ? HandleToHex(paperRecord->handle) : "";
@@ -766,16 +802,15 @@ bool Builder::AddEntities(const std::vector<IdRange> &runs, ObjectId block) {
         return r < runs.size() ? db_.Get(cur) : nullptr;
     };
     auto addFront = [&](ObjectId target, ObjectId owner) { return AddOne(cur++, target, owner); };
+    // the reader saw that every part is in its sequence
     while (DbObject *e = front()) {
-        if (e->type == "VERTEX" || e->type == "ATTRIB" || e->type == "SEQEND")
-            return Fail(raw_.LineOf(e->id), e->type + " outside a POLYLINE or INSERT");
         ObjectId target = block;
         if (!target) {
             const Group *owner = FindGroup(e->groups, 330);
             bool onPaper = GroupInt(e->groups, 67) == 1 || (owner && !paperHex.empty() && EqualNoCaseAscii(owner->Text(), paperHex));
             target = onPaper && paper ? paper : model;
         }
-        const char *sub = e->type == "POLYLINE" ? "VERTEX" : (e->type == "INSERT" && GroupInt(e->groups, 66)) ? "ATTRIB" : nullptr;
+        const char *sub = PartType(e->type, e->groups);
         if (!sub) {
             addFront(target, 0);
             continue;
@@ -792,7 +827,6 @@ bool Builder::AddEntities(const std::vector<IdRange> &runs, ObjectId block) {
             AddOne(end, target, parent);
         }
     }
-    return true;
 }
 
 bool Builder::BuildBlocks() {
@@ -824,7 +858,7 @@ bool Builder::BuildBlocks() {
         db_.Get(end)->owner = record;
         db_.Get(end)->xdata = std::move(b.end.xdata);
         db_.RegisterBlockParts(record, begin, end);
-        if (!AddEntities({b.entities}, record)) return false;
+        AddEntities({b.entities}, record);
     }
     // a block record without its BLOCK ... ENDBLK gets an empty definition
     for (ObjectId record : db_.BlockRecords()) {
@@ -880,8 +914,7 @@ bool Builder::Build() {
             for (ObjectId id : t->records) CompleteRecordGroups(name, db_.Get(id)->groups, &db_);
         }
     }
-    if (!AddEntities(raw_.entities, 0)) return false;
-    std::vector<size_t>().swap(raw_.stagedLines);
+    AddEntities(raw_.entities, 0);
     AddMissingLayers();
     ResolveDuplicateReferences();
     return true;
