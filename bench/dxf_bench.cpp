@@ -5,28 +5,36 @@
 //                   x_reference: how many times faster than ReferenceParse,
 //                   heap_x_file: the drawing's heap over the file's size,
 //   SaveDxf         torvel writing the loaded drawing back;
-//                   x_load: how many times faster than LoadDxf.
+//                   x_load: how many times faster than LoadDxf;
+//   PeakLoad        the console host opening the file and quitting, in a
+//                   process of its own; peak_x_file: its peak resident
+//                   memory over the file's size.
 // MB/s (bytes_per_second) is of the file in every case. The ratios compare
 // the process's CPU time (all of it single-threaded), which other work on a
 // shared machine disturbs less than the wall clock.
 //
 // Run: dxf_bench [--benchmark_filter=...]
 //      TOLLEX_BENCH_OBJECTS=100000,1000000 dxf_bench   (default 1000000)
-// Peak memory of a whole load: /usr/bin/time -v torvel --script /dev/null FILE.dxf
 #include <benchmark/benchmark.h>
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 #include <malloc.h>
-
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "dxf/dxf_reader.h"
 #include "dxf/dxf_writer.h"
 #include "grid_drawing.h"
+
+extern char **environ;
 
 namespace {
 
@@ -121,6 +129,36 @@ void SaveDxf(benchmark::State &state) {
     if (loadSeconds.count(state.range(0))) state.counters["x_load"] = loadSeconds[state.range(0)] / seconds;
 }
 
+#ifdef TOLLEX_TORVEL_EXE
+void PeakLoad(benchmark::State &state) {
+    std::string path = grid::GridDrawingPath(state.range(0));
+    std::vector<std::string> args = {TOLLEX_TORVEL_EXE, "--plugin", "none", "--script", "/dev/null", path};
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    long peakKB = 0;
+    for (auto _ : state) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 01 /* O_WRONLY */, 0);
+        pid_t pid;
+        int status = 0;
+        rusage usage{};
+        bool ran = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+                   wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        if (!ran) {
+            state.SkipWithError("torvel cannot open the drawing");
+            return;
+        }
+        peakKB = std::max(peakKB, long(usage.ru_maxrss));   // kilobytes on Linux
+    }
+    ReportFileRate(state, path);
+    state.counters["peak_MB"] = double(peakKB) / 1024.0;
+    state.counters["peak_x_file"] = double(peakKB) / 1024.0 / FileMB(path);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -128,6 +166,9 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark("ReferenceParse", ReferenceParse)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
         benchmark::RegisterBenchmark("LoadDxf", LoadDxf)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
         benchmark::RegisterBenchmark("SaveDxf", SaveDxf)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime();
+#ifdef TOLLEX_TORVEL_EXE
+        benchmark::RegisterBenchmark("PeakLoad", PeakLoad)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+#endif
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
