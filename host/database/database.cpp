@@ -172,13 +172,15 @@ static void PlaceOwner(GroupList &groups, uint64_t ownerHandle);
 static void PlaceHandleAndOwner(const std::string &type, GroupList &groups, uint64_t handle,
                                 const uint64_t *ownerHandle) {
     int own = OwnHandleIndex(type, groups);
-    Group hex = Group::Hnd(type == "DIMSTYLE" ? 105 : 5, HandleToHex(handle));
+    const int code = type == "DIMSTYLE" ? 105 : 5;
+    std::string hex = HandleToHex(handle);
     if (own >= 0) {
         // the handle group moves to the front in place (no new list)
         std::rotate(groups.begin(), groups.begin() + own, groups.begin() + own + 1);
-        groups[0] = std::move(hex);
+        Group &g = groups[0];
+        if (g.kind != ValueKind::Handle || g.Text() != hex) g = Group::Hnd(code, std::move(hex));
     } else {
-        groups.insert(groups.begin(), std::move(hex));
+        groups.insert(groups.begin(), Group::Hnd(code, std::move(hex)));
     }
     if (ownerHandle) PlaceOwner(groups, *ownerHandle);
 }
@@ -202,7 +204,8 @@ static void PlaceOwner(GroupList &groups, uint64_t ownerHandle) {
             continue;
         }
         if (g.code == 330) {
-            groups[i].SetText(HandleToHex(ownerHandle));
+            std::string hex = HandleToHex(ownerHandle);
+            if (g.Text() != hex) groups[i].SetText(hex);
             return;
         }
         placed = true;

@@ -122,7 +122,43 @@ bool PairSource::Next(int *code, std::string *value, size_t *where) {
     return binary_ ? NextBinary(code, value, where) : NextText(code, value, where);
 }
 
+// Where the line starting at `from` ends (its CR or LF) and where the next
+// one starts; false when the buffer does not show both.
+static bool LineInBuffer(const char *from, const char *limit, const char **end, const char **next) {
+    const char *p = from;
+    while (p < limit && *p != '\n' && *p != '\r') ++p;
+    if (p == limit || (*p == '\r' && p + 1 == limit)) return false;
+    *end = p;
+    *next = p + (*p == '\r' && p[1] == '\n' ? 2 : 1);
+    return true;
+}
+
 bool PairSource::NextText(int *code, std::string *value, size_t *where) {
+    // Most pairs are two short lines that the buffer holds whole: they are
+    // read in place. The rest (a pair across the buffer's end, a CR just
+    // read, the end of the input) go line by line below.
+    if (!skipLF_) {
+        if (len_ - pos_ < 512) Ensure(512);
+        const char *start = buf_.data() + pos_, *limit = buf_.data() + len_;
+        const char *codeEnd, *valueStart, *valueEnd, *after;
+        if (LineInBuffer(start, limit, &codeEnd, &valueStart) &&
+            LineInBuffer(valueStart, limit, &valueEnd, &after)) {
+            const char *b = start, *e = codeEnd;
+            while (b < e && (*b == ' ' || *b == '\t')) ++b;
+            while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
+            int c = 0;
+            auto r = std::from_chars(b, e, c);
+            if (b != e && r.ec == std::errc() && r.ptr == e && c >= 0 && c <= 1071) {
+                *code = c;
+                *where = line_ + 1;
+                value->assign(valueStart, valueEnd);
+                line_ += 2;
+                Skip(size_t(after - start));
+                return true;
+            }
+            // a bad code: the slow path names it
+        }
+    }
     if (!NextLine(&codeLine_)) return false;
     *where = line_;
     const char *b = codeLine_.data(), *e = b + codeLine_.size();

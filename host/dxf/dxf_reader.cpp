@@ -95,31 +95,43 @@ struct RawTable {
     RawList records;
 };
 
+// Types the reader looks for in every entity: one pointer compare each.
+struct SequenceTypes {
+    TypeName polyline{"POLYLINE"}, insert{"INSERT"}, vertex{"VERTEX"}, attrib{"ATTRIB"}, seqend{"SEQEND"};
+};
+const SequenceTypes &Types() {
+    static const SequenceTypes types;
+    return types;
+}
+
 // The parts that follow an entity of this type, up to their SEQEND: VERTEX
-// after a POLYLINE, ATTRIB after an INSERT that says it has attributes.
-const char *PartType(const std::string &type, const GroupList &groups) {
-    if (type == "POLYLINE") return "VERTEX";
-    if (type == "INSERT" && GroupInt(groups, 66)) return "ATTRIB";
-    return nullptr;
+// after a POLYLINE, ATTRIB after an INSERT that says it has attributes; an
+// empty name for other types.
+TypeName PartType(TypeName type, const GroupList &groups) {
+    const SequenceTypes &t = Types();
+    if (type == t.polyline) return t.vertex;
+    if (type == t.insert && GroupInt(groups, 66)) return t.attrib;
+    return TypeName();
 }
 
 // Follows the entities of a list as they are read: a part (VERTEX, ATTRIB,
 // SEQEND) outside its sequence is an error of the file.
 class SequenceCheck {
 public:
-    bool Next(const std::string &type, const GroupList &groups) {
-        if (part_ && type == part_) return true;
-        if (part_ && type == "SEQEND") {
-            part_ = nullptr;
+    bool Next(TypeName type, const GroupList &groups) {
+        const SequenceTypes &t = Types();
+        if (!part_.empty() && type == part_) return true;
+        if (!part_.empty() && type == t.seqend) {
+            part_ = TypeName();
             return true;
         }
-        if (type == "VERTEX" || type == "ATTRIB" || type == "SEQEND") return false;
+        if (type == t.vertex || type == t.attrib || type == t.seqend) return false;
         part_ = PartType(type, groups);
         return true;
     }
 
 private:
-    const char *part_ = nullptr;   // the parts that may come now
+    TypeName part_;   // the parts that may come now
 };
 
 struct RawBlock {
@@ -187,6 +199,7 @@ private:
     GroupList scratch_;   // the groups of the object being read: its list is then made to size
     GroupList xscratch_;  // and its extended data
     SequenceCheck entitySequence_;   // of the ENTITIES sections, one list
+    std::unordered_map<std::string, TypeName> types_;   // the entity types met so far
     Pair pushed_;
     bool hasPushed_ = false;
 };
@@ -291,8 +304,10 @@ bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
 bool Parser::StageEntity(const std::string &type, size_t line, RawDrawing *d, IdRange *run, SequenceCheck *sequence) {
     GroupList groups, xdata;
     if (!ReadBody(type, &groups, &xdata)) return false;
-    if (!sequence->Next(type, groups)) return Fail(line, type + " outside a POLYLINE or INSERT");
-    ObjectId id = db_.StageEntity(type, std::move(groups), std::move(xdata));
+    auto known = types_.find(type);
+    TypeName name = known != types_.end() ? known->second : types_.emplace(type, TypeName(type)).first->second;
+    if (!sequence->Next(name, groups)) return Fail(line, type + " outside a POLYLINE or INSERT");
+    ObjectId id = db_.StageEntity(name, std::move(groups), std::move(xdata));
     if (d->stagedLines.empty()) d->firstStaged = id;
     d->stagedLines.push_back(line);
     // nothing else is made while the file is read: a run's ids follow on
@@ -532,6 +547,31 @@ private:
     uint64_t maxHandle_ = 0;
 };
 
+// Sorts a list made of a few rising runs, as a file's handles are (each
+// table, the entities, the objects), by merging the runs pairwise; a list
+// of many runs gets a plain sort.
+void SortRisingRuns(std::vector<uint64_t> &v) {
+    std::vector<size_t> bounds = {0};
+    for (size_t i = 1; i < v.size(); ++i)
+        if (v[i] < v[i - 1]) bounds.push_back(i);
+    if (bounds.size() > 256) {
+        std::sort(v.begin(), v.end());
+        return;
+    }
+    bounds.push_back(v.size());
+    while (bounds.size() > 2) {
+        std::vector<size_t> merged;
+        size_t i = 0;
+        for (; i + 2 < bounds.size(); i += 2) {
+            std::inplace_merge(v.begin() + long(bounds[i]), v.begin() + long(bounds[i + 1]), v.begin() + long(bounds[i + 2]));
+            merged.push_back(bounds[i]);
+        }
+        if (i + 1 < bounds.size()) merged.push_back(bounds[i]);   // a run without a partner
+        merged.push_back(v.size());
+        bounds = std::move(merged);
+    }
+}
+
 // Calls visit(type, groups, line, handle) for every object of the file in
 // file order; false when a visit is.
 template <class Visit> bool Builder::ForEachFileObject(Visit visit) {
@@ -588,7 +628,7 @@ bool Builder::CollectHandles() {
             if (handle) handles.push_back(handle);
             return true;
         });
-        std::sort(handles.begin(), handles.end());
+        SortRisingRuns(handles);
         for (size_t i = 1; i < handles.size(); ++i)
             if (handles[i] == handles[i - 1]) shared.insert(handles[i]);
     }
@@ -810,8 +850,8 @@ void Builder::AddEntities(const std::vector<IdRange> &runs, ObjectId block) {
             bool onPaper = GroupInt(e->groups, 67) == 1 || (owner && !paperHex.empty() && EqualNoCaseAscii(owner->Text(), paperHex));
             target = onPaper && paper ? paper : model;
         }
-        const char *sub = PartType(e->type, e->groups);
-        if (!sub) {
+        const TypeName sub = PartType(e->type, e->groups);
+        if (sub.empty()) {
             addFront(target, 0);
             continue;
         }
@@ -819,7 +859,7 @@ void Builder::AddEntities(const std::vector<IdRange> &runs, ObjectId block) {
         ObjectId parent = addFront(target, 0);
         DbObject *next = front();
         for (; next && next->type == sub; next = front()) addFront(target, parent);
-        if (next && next->type == "SEQEND") {
+        if (next && next->type == Types().seqend) {
             addFront(target, parent);
         } else {
             // a sequence without its end marker gets one

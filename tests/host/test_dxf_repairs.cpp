@@ -4,6 +4,8 @@
 // may never put in a file the reader would refuse.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -281,6 +283,46 @@ TEST(DxfRepairs, DuplicateHandlesGetNewOnesAndReferencesFollow) {
     std::set<uint64_t> handles;
     for (ObjectId id = 1; id <= db.ObjectCount(); ++id) EXPECT_TRUE(handles.insert(db.Get(id)->handle).second);
     RoundTrip(db);
+}
+
+TEST(DxfRepairs, ASharedHandleIsFoundInAnyOrderOfHandles) {
+    // 600 lines whose handles fall (each its own run), and 600 in a few
+    // rising runs; the line on layer LATER repeats the handle of the line
+    // on EARLIER, which comes first in the file and keeps it
+    auto line = [](unsigned handle, const std::string &layer) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%X", handle);
+        return std::string("0\nLINE\n5\n") + hex + "\n100\nAcDbEntity\n8\n" + layer +
+               "\n100\nAcDbLine\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n";
+    };
+    struct Case {
+        const char *name;
+        unsigned (*handle)(unsigned i);
+    } cases[] = {
+        {"falling", [](unsigned i) { return 0x2000 - i; }},
+        {"runs", [](unsigned i) { return 0x100 + (i % 200) * 3 + i / 200; }},
+    };
+    for (const Case &c : cases) {
+        std::string body;
+        for (unsigned i = 0; i < 600; ++i) {
+            std::string layer = i == 100 ? "EARLIER" : "0";
+            body += line(c.handle(i), layer);
+        }
+        body += line(c.handle(100), "LATER");
+        std::string error;
+        std::vector<std::string> warnings;
+        std::istringstream in(Header("AC1015") + SectionText("ENTITIES", body));
+        Database db;
+        ASSERT_TRUE(ReadDxf(in, db, &error, &warnings)) << c.name << ": " << error;
+        ASSERT_EQ(warnings.size(), 1u) << c.name;
+        EXPECT_EQ(warnings[0], "1 object had the handle of an earlier object and got a new one") << c.name;
+        const DbObject *kept = db.Get(db.ByHandle(c.handle(100)));
+        ASSERT_TRUE(kept) << c.name;
+        EXPECT_EQ(GroupString(kept->groups, 8), "EARLIER") << c.name;
+        std::set<uint64_t> handles;
+        db.ForEachSpaceEntity([&](const DbObject &o) { EXPECT_TRUE(handles.insert(o.handle).second) << c.name; });
+        EXPECT_EQ(handles.size(), 601u) << c.name;
+    }
 }
 
 TEST(DxfRepairs, EmptyHandlesGetNewOnes) {

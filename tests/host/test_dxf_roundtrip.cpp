@@ -338,12 +338,14 @@ TEST(DxfRoundTrip, LayersObjectsUseButTheTableLacksAreMade) {
 TEST(DxfRoundTrip, DrawingsLargerThanTheReadAndWriteBuffersComeBackWhole) {
     // 30,000 lines (several megabytes of text) on layers the R12 file's
     // table lacks, in runs: L0 L0 L0 L1 L1 L1 L2 ... L4 L0 ...
+    // and a long note on every 1000th line
     std::string text = "0\nSECTION\n2\nENTITIES\n";
     const int kLines = 30000;
     for (int i = 0; i < kLines; ++i) {
         std::string n = std::to_string(i);
         text += "0\nLINE\n8\nL" + std::to_string(i / 3 % 5) + "\n10\n" + n + ".25\n20\n-" + n + "\n30\n0\n11\n" + n +
                 "\n21\n1e-7\n31\n0\n";
+        if (i % 1000 == 999) text += "1001\nNOTES\n1000\n" + std::string(1500 + i / 1000, char('a' + i / 1000 % 26)) + "\n";
     }
     text += "0\nENDSEC\n0\nEOF\n";
     std::string error;
@@ -364,4 +366,16 @@ TEST(DxfRoundTrip, DrawingsLargerThanTheReadAndWriteBuffersComeBackWhole) {
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(CompareDrawings(*db, *back), "");
     EXPECT_EQ(WriteText(*back), written);
+
+    // CR LF and lone CR line ends read the same
+    for (const char *end : {"\r\n", "\r"}) {
+        std::string other;
+        for (char c : written) {
+            if (c == '\n') other += end;
+            else other += c;
+        }
+        auto again = ReadText(other, &error);
+        ASSERT_TRUE(again) << error;
+        EXPECT_EQ(CompareDrawings(*db, *again), "") << (end[1] ? "CR LF" : "CR");
+    }
 }
