@@ -126,7 +126,9 @@ bool PairSource::Next(int *code, std::string *value, size_t *where) {
 // one starts; false when the buffer does not show both.
 static bool LineInBuffer(const char *from, const char *limit, const char **end, const char **next) {
     const char *p = from;
-    while (p < limit && *p != '\n' && *p != '\r') ++p;
+    // one compare per byte: CR and LF are the only line ends at or below CR
+    for (; p < limit; ++p)
+        if (static_cast<unsigned char>(*p) <= '\r' && (*p == '\n' || *p == '\r')) break;
     if (p == limit || (*p == '\r' && p + 1 == limit)) return false;
     *end = p;
     *next = p + (*p == '\r' && p[1] == '\n' ? 2 : 1);
@@ -143,12 +145,14 @@ bool PairSource::NextText(int *code, std::string *value, size_t *where) {
         const char *codeEnd, *valueStart, *valueEnd, *after;
         if (LineInBuffer(start, limit, &codeEnd, &valueStart) &&
             LineInBuffer(valueStart, limit, &valueEnd, &after)) {
+            // a code is at most four digits, with blanks around them
             const char *b = start, *e = codeEnd;
             while (b < e && (*b == ' ' || *b == '\t')) ++b;
             while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
             int c = 0;
-            auto r = std::from_chars(b, e, c);
-            if (b != e && r.ec == std::errc() && r.ptr == e && c >= 0 && c <= 1071) {
+            const char *d = b;
+            for (; d < e && d - b < 4 && *d >= '0' && *d <= '9'; ++d) c = c * 10 + (*d - '0');
+            if (b != e && d == e && c <= 1071) {
                 *code = c;
                 *where = line_ + 1;
                 value->assign(valueStart, valueEnd);
