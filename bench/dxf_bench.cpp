@@ -19,9 +19,6 @@
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 
 #include <algorithm>
@@ -33,8 +30,7 @@
 #include "dxf/dxf_reader.h"
 #include "dxf/dxf_writer.h"
 #include "grid_drawing.h"
-
-extern char **environ;
+#include "run_program.h"
 
 namespace {
 
@@ -132,22 +128,10 @@ void SaveDxf(benchmark::State &state) {
 #ifdef TOLLEX_TORVEL_EXE
 void PeakLoad(benchmark::State &state) {
     std::string path = grid::GridDrawingPath(state.range(0));
-    std::vector<std::string> args = {TOLLEX_TORVEL_EXE, "--plugin", "none", "--script", "/dev/null", path};
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
     long peakKB = 0;
     for (auto _ : state) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 01 /* O_WRONLY */, 0);
-        pid_t pid;
-        int status = 0;
         rusage usage{};
-        bool ran = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-                   wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        if (!ran) {
+        if (!bench::RunProgram({TOLLEX_TORVEL_EXE, "--plugin", "none", "--script", "/dev/null", path}, &usage)) {
             state.SkipWithError("torvel cannot open the drawing");
             return;
         }

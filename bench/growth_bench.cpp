@@ -47,11 +47,7 @@
 #include "geometry/select.h"
 #include "grid_drawing.h"
 
-#if !defined(_WIN32)
-#include <spawn.h>
-#include <sys/wait.h>
-extern char **environ;
-#endif
+#include "run_program.h"
 
 namespace {
 
@@ -217,21 +213,8 @@ void ExfPoints(benchmark::State &state) {
         for (long i = 0; i < state.range(0); ++i) s << 20 + (i % 50) << ',' << 5 + (i % 7) << '\n';
         s << "5,-5\n5,5\n\n";
     }
-    std::vector<std::string> args = {TOLLEX_TORVEL_EXE, "--plugin", TOLLEX_PLUGIN, "--script", script.string(),
-                                     drawing.string()};
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
     for (auto _ : state) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 01 /* O_WRONLY */, 0);
-        pid_t pid;
-        int status = 0;
-        bool ran = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-                   waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        if (!ran) {
+        if (!bench::RunProgram({TOLLEX_TORVEL_EXE, "--plugin", TOLLEX_PLUGIN, "--script", script.string(), drawing.string()})) {
             state.SkipWithError("torvel failed");
             break;
         }
@@ -248,20 +231,9 @@ double RunConsole(const std::string &drawing, const std::string &scriptPath, con
         std::ofstream s(scriptPath, std::ios::binary);
         s << script;
     }
-    std::vector<std::string> args = {TOLLEX_TORVEL_EXE, "--plugin", TOLLEX_PLUGIN, "--script", scriptPath, drawing};
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 01 /* O_WRONLY */, 0);
     auto start = Clock::now();
-    pid_t pid;
-    int status = 0;
-    bool ran = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-               waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    bool ran = bench::RunProgram({TOLLEX_TORVEL_EXE, "--plugin", TOLLEX_PLUGIN, "--script", scriptPath, drawing});
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
     return ran ? ms : -1;
 }
 
