@@ -10,7 +10,8 @@
 //   EraseAllUndo    ERASE of every object as one command, then UNDO 1
 //                   (erase_ms and undo_ms reported apart),
 //   MoveWindowUndo  MOVE of the 1 % window, then UNDO 1: a step's cost
-//                   follows what it changed, not the drawing.
+//                   follows what it changed, not the drawing,
+//   MoveOneUndo     MOVE of one object, then UNDO 1.
 //
 // Run: host_bench [--benchmark_filter=...]
 //      TOLLEX_BENCH_OBJECTS=100000,1000000 host_bench   (sizes; default
@@ -246,6 +247,19 @@ void MoveWindowUndo(benchmark::State &state) {
     StepThenUndo(state, WindowIds(state.range(0)), {base, second}, "MOVE");
 }
 
+void MoveOneUndo(benchmark::State &state) {
+    UseDrawing(state, state.range(0));
+    std::vector<ObjectId> ids = WindowIds(state.range(0));
+    if (ids.empty()) {
+        state.SkipWithError("no object in the window");
+        return;
+    }
+    Answer base, second;
+    base.kind = second.kind = Answer::Point;
+    second.point[0] = 5;
+    StepThenUndo(state, {ids[ids.size() / 2]}, {base, second}, "MOVE");
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -265,6 +279,7 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark("SelectFixedWindow", SelectFixedWindow)->Arg(n)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("EraseAllUndo", EraseAllUndo)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("MoveWindowUndo", MoveWindowUndo)->Arg(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("MoveOneUndo", MoveOneUndo)->Arg(n)->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

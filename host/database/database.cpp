@@ -274,18 +274,21 @@ ObjectId Database::AddEntity(const std::string &type, GroupList groups, ObjectId
     return id;
 }
 
-ObjectId Database::StageEntity(TypeName type, GroupList groups, XDataList xdata) {
-    DbObject *obj = NewObject(Section::Entity, type, std::move(groups));
+ObjectId Database::StageObject(Section section, TypeName type, GroupList groups, XDataList xdata) {
+    DbObject *obj = NewObject(section, type, std::move(groups));
     obj->xdata = std::move(xdata);
     return obj->id;
 }
 
-void Database::PlaceEntity(ObjectId id, ObjectId block, ObjectId owner, uint64_t handle) {
+void Database::PlaceObject(ObjectId id, uint64_t handle) {
     DbObject *obj = Get(id);
-    if (block == 0) block = modelSpace_;
     obj->handle = 0;   // the reader's until now
     GiveHandle(obj, handle);
-    PlaceInBlock(obj, block, owner);
+}
+
+void Database::PlaceEntity(ObjectId id, ObjectId block, ObjectId owner, uint64_t handle) {
+    PlaceObject(id, handle);
+    PlaceInBlock(Get(id), block, owner);
 }
 
 void Database::Touch(ObjectId id) {

@@ -183,11 +183,12 @@ public:
     ObjectId AddEntity(const std::string &type, GroupList groups, ObjectId block, ObjectId owner = 0,
                        uint64_t handle = 0);
     ObjectId AddObject(Section section, const std::string &type, GroupList groups, uint64_t handle = 0);
-    // While a drawing is read: an entity kept with its groups before it has
-    // a handle or a place, so that a big drawing is not held twice. Until
-    // PlaceEntity its handle field is the reader's; PlaceEntity then does
-    // what AddEntity does.
-    ObjectId StageEntity(TypeName type, GroupList groups, XDataList xdata);
+    // While a drawing is read: an object kept with its groups before it has
+    // a handle (or, an entity, a place), so that a big drawing is not held
+    // twice. Until it is placed its handle field is the reader's; PlaceObject
+    // and PlaceEntity then do what AddObject and AddEntity do.
+    ObjectId StageObject(Section section, TypeName type, GroupList groups, XDataList xdata);
+    void PlaceObject(ObjectId id, uint64_t handle);
     void PlaceEntity(ObjectId id, ObjectId block, ObjectId owner, uint64_t handle);
     // Room for `count` more handles, for a reader that knows how many come.
     void ReserveHandles(size_t count);

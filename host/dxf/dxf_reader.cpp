@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <deque>
-#include <functional>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -82,9 +81,9 @@ struct RawObject {
 // Objects as read: a deque, so that they are never moved to a larger list.
 using RawList = std::deque<RawObject>;
 
-// Entities are the bulk of a drawing: they go to the drawing as they are
-// read (staged, without a handle or a place yet), so that a big drawing is
-// never held twice. A run of them is a range of object ids.
+// Entities and objects are the bulk of a drawing: they go to the drawing as
+// they are read (staged, without a handle or a place yet), so that a big
+// drawing is never held twice. A run of them is a range of object ids.
 struct IdRange {
     ObjectId first = 0, end = 0;   // end: one past the last
 };
@@ -150,10 +149,10 @@ struct RawDrawing {
     std::vector<RawTable> tables;
     std::vector<RawBlock> blocks;
     std::vector<IdRange> entities;   // of the ENTITIES sections
-    RawList objects;
+    std::vector<IdRange> objects;    // of the OBJECTS sections
     std::vector<std::pair<std::string, GroupList>> extra;
     bool binary = false;   // places are byte offsets, not lines
-    // where each staged entity was read, by id - firstStaged (until its handle is known)
+    // where each staged object was read, by id - firstStaged (until its handle is known)
     std::vector<size_t> stagedLines;
     ObjectId firstStaged = 0;
     size_t LineOf(ObjectId id) const {
@@ -186,7 +185,8 @@ private:
     bool ToGroup(const Pair &p, Group *g);
     bool ReadBody(const std::string &type, GroupList *groups, GroupList *xdata);
     bool ReadBody(const std::string &type, size_t line, RawObject *obj);
-    bool StageEntity(const std::string &type, size_t line, RawDrawing *d, IdRange *run, SequenceCheck *sequence);
+    bool Stage(Section section, const std::string &type, size_t line, RawDrawing *d, IdRange *run,
+               SequenceCheck *sequence);
     bool ReadHeader(RawDrawing *d);
     bool ReadTables(RawDrawing *d);
     bool ReadBlocks(RawDrawing *d);
@@ -199,7 +199,7 @@ private:
     GroupList scratch_;   // the groups of the object being read: its list is then made to size
     GroupList xscratch_;  // and its extended data
     SequenceCheck entitySequence_;   // of the ENTITIES sections, one list
-    std::unordered_map<std::string, TypeName> types_;   // the entity types met so far
+    std::unordered_map<std::string, TypeName> types_;   // the types met so far
     Pair pushed_;
     bool hasPushed_ = false;
 };
@@ -301,13 +301,15 @@ bool Parser::ReadBody(const std::string &type, size_t line, RawObject *obj) {
     return ReadBody(type, &obj->groups, &obj->xdata);
 }
 
-bool Parser::StageEntity(const std::string &type, size_t line, RawDrawing *d, IdRange *run, SequenceCheck *sequence) {
+// An entity (with the check of its list's sequences) or a non-graphical object.
+bool Parser::Stage(Section section, const std::string &type, size_t line, RawDrawing *d, IdRange *run,
+                   SequenceCheck *sequence) {
     GroupList groups, xdata;
     if (!ReadBody(type, &groups, &xdata)) return false;
     auto known = types_.find(type);
     TypeName name = known != types_.end() ? known->second : types_.emplace(type, TypeName(type)).first->second;
-    if (!sequence->Next(name, groups)) return Fail(line, type + " outside a POLYLINE or INSERT");
-    ObjectId id = db_.StageEntity(name, std::move(groups), std::move(xdata));
+    if (sequence && !sequence->Next(name, groups)) return Fail(line, type + " outside a POLYLINE or INSERT");
+    ObjectId id = db_.StageObject(section, name, std::move(groups), std::move(xdata));
     if (d->stagedLines.empty()) d->firstStaged = id;
     d->stagedLines.push_back(line);
     // nothing else is made while the file is read: a run's ids follow on
@@ -432,16 +434,15 @@ bool Parser::ReadBlocks(RawDrawing *d) {
             }
             if (type == "ENDSEC" || type == "BLOCK" || type == "EOF" || type.empty())
                 return Fail(p.line, "block \"" + name + "\" has no ENDBLK");
-            if (!StageEntity(type, p.line, d, &b.entities, &sequence)) return false;
+            if (!Stage(Section::Entity, type, p.line, d, &b.entities, &sequence)) return false;
         }
         d->blocks.push_back(std::move(b));
     }
 }
 
-// ENTITIES go to the drawing as they come; OBJECTS are kept for the builder.
 bool Parser::ReadObjects(RawDrawing *d, const std::string &section) {
     const bool entities = section == "ENTITIES";
-    if (entities) d->entities.emplace_back();
+    IdRange &run = (entities ? d->entities : d->objects).emplace_back();
     Pair p;
     for (;;) {
         if (!NextOrFail(&p, section + " (no ENDSEC)")) return false;
@@ -451,13 +452,9 @@ bool Parser::ReadObjects(RawDrawing *d, const std::string &section) {
         if (type == "ENDSEC") return true;
         if (type.empty() || type == "SECTION" || type == "EOF")
             return Fail(p.line, "unexpected \"" + type + "\" in " + section + " (no ENDSEC)");
-        if (entities) {
-            if (!StageEntity(type, p.line, d, &d->entities.back(), &entitySequence_)) return false;
-            continue;
-        }
-        RawObject o;
-        if (!ReadBody(type, p.line, &o)) return false;
-        d->objects.push_back(std::move(o));
+        if (!Stage(entities ? Section::Entity : Section::Object, type, p.line, d, &run,
+                   entities ? &entitySequence_ : nullptr))
+            return false;
     }
 }
 
@@ -592,8 +589,8 @@ template <class Visit> bool Builder::ForEachFileObject(Visit visit) {
         if (!raw(b.begin) || !raw(b.end) || !staged(b.entities)) return false;
     for (IdRange run : raw_.entities)
         if (!staged(run)) return false;
-    for (RawObject &o : raw_.objects)
-        if (!raw(o)) return false;
+    for (IdRange run : raw_.objects)
+        if (!staged(run)) return false;
     return true;
 }
 
@@ -863,7 +860,7 @@ void Builder::AddEntities(const std::vector<IdRange> &runs, ObjectId block) {
             addFront(target, parent);
         } else {
             // a sequence without its end marker gets one
-            ObjectId end = db_.StageEntity("SEQEND", {Group::Str(100, "AcDbEntity"), Group::Str(8, layer)}, {});
+            ObjectId end = db_.StageObject(Section::Entity, "SEQEND", {Group::Str(100, "AcDbEntity"), Group::Str(8, layer)}, {});
             AddOne(end, target, parent);
         }
     }
@@ -939,12 +936,12 @@ bool Builder::Build() {
 
     // OBJECTS before the entities: the structure check below must see the
     // drawing's own dictionaries before it adds any.
-    for (RawObject &o : raw_.objects) {
-        ObjectId id = db_.AddObject(Section::Object, o.type, std::move(o.groups), o.handle);
-        db_.Get(id)->xdata = std::move(o.xdata);
-        db_.objectsSection.push_back(id);
-        if (!db_.rootDictionary && o.type == "DICTIONARY") db_.rootDictionary = id;
-    }
+    for (IdRange run : raw_.objects)
+        for (ObjectId id = run.first; id < run.end; ++id) {
+            db_.PlaceObject(id, db_.Get(id)->handle);
+            db_.objectsSection.push_back(id);
+            if (!db_.rootDictionary && db_.Get(id)->type == "DICTIONARY") db_.rootDictionary = id;
+        }
     db_.extraSections = std::move(raw_.extra);
     CompleteDrawingStructure(db_);
     RepairLayouts();
