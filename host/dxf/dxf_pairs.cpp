@@ -122,13 +122,45 @@ bool PairSource::Next(int *code, std::string *value, size_t *where) {
     return binary_ ? NextBinary(code, value, where) : NextText(code, value, where);
 }
 
+// The index of the lowest byte of `mask` (bytes in memory order, a
+// little-endian machine) that has its top bit set.
+static size_t LowestByte(uint64_t mask) {
+#if defined(__GNUC__)
+    return size_t(__builtin_ctzll(mask)) / 8;
+#else
+    size_t i = 0;
+    for (; !(mask & 0x80); mask >>= 8) ++i;
+    return i;
+#endif
+}
+
+// The first CR or LF from `p` on, or `limit`. Eight bytes at a time: the
+// lowest byte below 14 in a word is the first CR or LF unless it is another
+// control byte (a tab), which is passed over.
+static const char *FindLineEnd(const char *p, const char *limit) {
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    while (limit - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        uint64_t low = (w - 0x0E0E0E0E0E0E0E0Eull) & ~w & 0x8080808080808080ull;
+        if (!low) {
+            p += 8;
+            continue;
+        }
+        p += LowestByte(low);
+        if (*p == '\n' || *p == '\r') return p;
+        ++p;
+    }
+#endif
+    for (; p < limit; ++p)
+        if (*p == '\n' || *p == '\r') return p;
+    return limit;
+}
+
 // Where the line starting at `from` ends (its CR or LF) and where the next
 // one starts; false when the buffer does not show both.
 static bool LineInBuffer(const char *from, const char *limit, const char **end, const char **next) {
-    const char *p = from;
-    // one compare per byte: CR and LF are the only line ends at or below CR
-    for (; p < limit; ++p)
-        if (static_cast<unsigned char>(*p) <= '\r' && (*p == '\n' || *p == '\r')) break;
+    const char *p = FindLineEnd(from, limit);
     if (p == limit || (*p == '\r' && p + 1 == limit)) return false;
     *end = p;
     *next = p + (*p == '\r' && p[1] == '\n' ? 2 : 1);

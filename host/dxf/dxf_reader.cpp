@@ -33,11 +33,41 @@ std::string_view TrimView(std::string_view s) {
 
 std::string Trim(const std::string &s) { return std::string(TrimView(s)); }
 
+// Most numbers of a drawing are short decimals ("12.5", "-0.25"): with at
+// most 15 digits the digits are exact as a double, and so is a power of ten
+// up to 10^22, so one division rounds the number correctly. False for any
+// other form (exponents, long numbers), which from_chars then reads.
+bool ParseShortDecimal(const char *b, const char *e, double *out) {
+    static const double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = b < e && *b == '-';
+    if (negative) ++b;
+    uint64_t digits = 0;
+    int count = 0, decimals = -1;   // -1: no point yet
+    for (; b < e; ++b) {
+        if (*b >= '0' && *b <= '9') {
+            if (++count > 15) return false;
+            digits = digits * 10 + uint64_t(*b - '0');
+            if (decimals >= 0) ++decimals;
+        } else if (*b == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0) return false;
+    double v = double(digits);
+    if (decimals > 0) v /= kPowersOfTen[decimals];
+    *out = negative ? -v : v;
+    return true;
+}
+
 bool ParseReal(std::string_view text, double *out) {
     std::string_view t = TrimView(text);
     const char *b = t.data(), *e = b + t.size();
     if (b < e && *b == '+') ++b;
     if (b == e) return false;
+    if (ParseShortDecimal(b, e, out)) return true;
     double v = 0;
     auto r = std::from_chars(b, e, v);
     if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return false;

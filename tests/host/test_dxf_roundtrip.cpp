@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <set>
 
 #include "dxf/dxf_reader.h"
@@ -202,6 +204,45 @@ TEST(DxfRoundTrip, RealsAndPointsSurviveExactly) {
     EXPECT_EQ(polyText.find("\n 30\n"), std::string::npos) << polyText;
     EXPECT_NE(polyText.find(" 42\n-0.41421356237309503\n"), std::string::npos) << polyText;
     (void)polyId;
+}
+
+TEST(DxfRoundTrip, NumbersAsOtherProgramsWriteThemReadExactly) {
+    // each read as the C library reads it, to the last bit and the sign of zero
+    const char *numbers[] = {"0.1", "0.3", "-0.00007", "-0.25", "123456.789012345", "1234567890.12345", "999999999999999",
+                             "9007199254740993", "0.000000000000001", "0.30000000000000004", "5.", ".5", "-0",
+                             "1e5", "-2.5E-3", "007.50", "  3.25  ", "+4.5", "0.1000000000000000055511151231257827"};
+    std::string body;
+    for (const char *n : numbers) body += std::string("0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n0\n40\n") + n + "\n";
+    std::string error;
+    auto db = ReadText("0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n", &error);
+    ASSERT_TRUE(db) << error;
+    std::vector<const DbObject *> circles = SpaceEntities(*db, db->ModelSpace());
+    ASSERT_EQ(circles.size(), std::size(numbers));
+    for (size_t i = 0; i < circles.size(); ++i) {
+        const double expected = std::strtod(numbers[i], nullptr);
+        const Group *radius = FindGroup(circles[i]->groups, 40);
+        ASSERT_NE(radius, nullptr) << numbers[i];
+        EXPECT_EQ(radius->real, expected) << numbers[i];
+        EXPECT_EQ(std::signbit(radius->real), std::signbit(expected)) << numbers[i];
+    }
+}
+
+TEST(DxfRoundTrip, TabsAndOtherControlBytesInsideLinesAreKept) {
+    // the line-end search passes over bytes below CR that end no line
+    const std::string values[] = {"a\tb", "\tcolumn one\tcolumn two\t\tthree", "bell\x07 and\x0B vertical tab\x0C",
+                                  "\x01\x02\x03\x04\x05\x06\x08\x0E"};
+    std::string body;
+    for (const std::string &v : values)
+        body += "0\nTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n\t40\t\n2.5\n1\n" + v + "\n";
+    std::string error;
+    auto db = ReadText("0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n", &error);
+    ASSERT_TRUE(db) << error;
+    std::vector<const DbObject *> texts = SpaceEntities(*db, db->ModelSpace());
+    ASSERT_EQ(texts.size(), std::size(values));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(GroupString(texts[i]->groups, 1), values[i]) << i;
+        EXPECT_EQ(GroupReal(texts[i]->groups, 40), 2.5) << i;
+    }
 }
 
 TEST(DxfRoundTrip, ReaderDetails) {
