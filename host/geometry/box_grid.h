@@ -21,9 +21,13 @@ public:
 
     // Indexes of the boxes that meet `q`, each once, in increasing order.
     void Query(const Box &q, std::vector<size_t> *out) const;
-    // Indexes of the boxes that meet the ray from (x, y) towards +X, each
-    // once, in increasing order (for crossing-number tests).
-    void QueryRay(double x, double y, std::vector<size_t> *out) const;
+    // The four rays of a crossing-number test, and the one from (x, y) that
+    // passes the fewest boxes' cells.
+    enum class Ray { PlusX, MinusX, PlusY, MinusY };
+    Ray CheapestRay(double x, double y) const;
+    // Indexes of the boxes that meet the ray from (x, y), each once, in
+    // increasing order.
+    void QueryRay(double x, double y, Ray ray, std::vector<size_t> *out) const;
     size_t Size() const { return boxes_.size(); }
 
 private:
@@ -34,6 +38,9 @@ private:
     std::vector<Box> boxes_;
     std::vector<uint32_t> wide_;           // boxes over too many cells: always looked at
     std::vector<std::vector<uint32_t>> cells_;
+    // boxes listed in the cells of a row before each column, and of a column
+    // below each row: what a ray costs
+    std::vector<uint32_t> rowSums_, columnSums_;
     long nx_ = 0, ny_ = 0;
     double x0_ = 0, y0_ = 0, dx_ = 1, dy_ = 1;
     mutable std::vector<uint32_t> seen_;   // query stamps, one per box
