@@ -33,6 +33,14 @@ std::vector<const DbObject *> SpaceEntities(const Database &db, ObjectId space) 
     return list;
 }
 
+// A drawing of nothing but an ENTITIES section holding `body`.
+std::unique_ptr<Database> ReadEntitiesSection(const std::string &body) {
+    std::string error;
+    auto db = ReadText("0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n", &error);
+    EXPECT_TRUE(db) << error;
+    return db;
+}
+
 }  // namespace
 
 TEST(DxfRoundTrip, SampleWrittenAndReadBackIsTheSameDrawing) {
@@ -213,9 +221,8 @@ TEST(DxfRoundTrip, NumbersAsOtherProgramsWriteThemReadExactly) {
                              "1e5", "-2.5E-3", "007.50", "  3.25  ", "+4.5", "0.1000000000000000055511151231257827"};
     std::string body;
     for (const char *n : numbers) body += std::string("0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n0\n40\n") + n + "\n";
-    std::string error;
-    auto db = ReadText("0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n", &error);
-    ASSERT_TRUE(db) << error;
+    auto db = ReadEntitiesSection(body);
+    ASSERT_TRUE(db);
     std::vector<const DbObject *> circles = SpaceEntities(*db, db->ModelSpace());
     ASSERT_EQ(circles.size(), std::size(numbers));
     for (size_t i = 0; i < circles.size(); ++i) {
@@ -234,9 +241,8 @@ TEST(DxfRoundTrip, TabsAndOtherControlBytesInsideLinesAreKept) {
     std::string body;
     for (const std::string &v : values)
         body += "0\nTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n\t40\t\n2.5\n1\n" + v + "\n";
-    std::string error;
-    auto db = ReadText("0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n", &error);
-    ASSERT_TRUE(db) << error;
+    auto db = ReadEntitiesSection(body);
+    ASSERT_TRUE(db);
     std::vector<const DbObject *> texts = SpaceEntities(*db, db->ModelSpace());
     ASSERT_EQ(texts.size(), std::size(values));
     for (size_t i = 0; i < texts.size(); ++i) {
