@@ -1,6 +1,7 @@
 #include "dxf/dxf_reader.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <deque>
 #include <cmath>
@@ -35,9 +36,13 @@ std::string Trim(const std::string &s) { return std::string(TrimView(s)); }
 
 // Most numbers of a drawing are short decimals ("12.5", "-0.25"): with at
 // most 15 digits the digits are exact as a double, and so is a power of ten
-// up to 10^22, so one division rounds the number correctly. False for any
-// other form (exponents, long numbers), which from_chars then reads.
+// up to 10^22, so one division rounds the number correctly. That needs
+// arithmetic in double precision itself: where it runs in a wider one (the
+// x87 unit of 32-bit x86 builds) the result would be rounded twice, so every
+// number goes to from_chars there. False for any other form (exponents, long
+// numbers), which from_chars then reads.
 bool ParseShortDecimal(const char *b, const char *e, double *out) {
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
     static const double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const bool negative = b < e && *b == '-';
@@ -60,6 +65,10 @@ bool ParseShortDecimal(const char *b, const char *e, double *out) {
     if (decimals > 0) v /= kPowersOfTen[decimals];
     *out = negative ? -v : v;
     return true;
+#else
+    (void)b, (void)e, (void)out;
+    return false;
+#endif
 }
 
 bool ParseReal(std::string_view text, double *out) {
