@@ -268,7 +268,6 @@ void Database::PlaceInBlock(DbObject *obj, ObjectId block, ObjectId owner) {
 
 ObjectId Database::AddEntity(const std::string &type, GroupList groups, ObjectId block, ObjectId owner,
                              uint64_t handle) {
-    if (block == 0) block = modelSpace_;
     ObjectId id = AddObject(Section::Entity, type, std::move(groups), handle);
     PlaceInBlock(Get(id), block, owner);
     return id;

@@ -68,60 +68,6 @@ size_t PairSource::Ensure(size_t n) {
     return len_ - pos_;
 }
 
-// LF, CR LF and a lone CR each end a line (as they do for other readers of
-// the format). False at the end of the input, or for a line over the limit
-// (error set).
-bool PairSource::NextLine(std::string *line) {
-    line->clear();
-    bool any = false;
-    for (;;) {
-        size_t n = Ensure(1);
-        if (n == 0) {
-            if (!any) return false;
-            break;
-        }
-        const char *d = buf_.data() + pos_;
-        if (skipLF_) {
-            skipLF_ = false;
-            if (d[0] == '\n') {
-                Skip(1);
-                continue;
-            }
-        }
-        size_t end = 0;
-        while (end < n && d[end] != '\n' && d[end] != '\r') ++end;
-        if (line->size() + end > kMaxDxfLine) return Fail(line_ + 1, "line too long");
-        line->append(d, end);
-        any = true;
-        if (end < n) {
-            skipLF_ = d[end] == '\r';
-            Skip(end + 1);
-            break;
-        }
-        Skip(end);
-    }
-    ++line_;
-    return true;
-}
-
-bool PairSource::Next(int *code, std::string *value, size_t *where) {
-    if (!error_.empty()) return false;
-    if (!started_) {
-        started_ = true;
-        if (Ensure(kSentinelSize) >= kSentinelSize &&
-            std::memcmp(buf_.data() + pos_, kBinarySentinel, kSentinelSize) == 0) {
-            binary_ = true;
-            Skip(kSentinelSize);
-            // the first pair is 0 SECTION: a 0 byte then "S" for one-byte
-            // codes (R12 and before), two 0 bytes for two-byte codes
-            wideCodes_ = Ensure(2) >= 2 && buf_[pos_] == 0 && buf_[pos_ + 1] == 0;
-        } else if (Ensure(3) >= 3 && std::memcmp(buf_.data() + pos_, "\xEF\xBB\xBF", 3) == 0) {
-            Skip(3);   // a byte-order mark
-        }
-    }
-    return binary_ ? NextBinary(code, value, where) : NextText(code, value, where);
-}
-
 // The index of the lowest byte of `mask` (bytes in memory order, a
 // little-endian machine) that has its top bit set.
 static size_t LowestByte(uint64_t mask) {
@@ -157,6 +103,65 @@ static const char *FindLineEnd(const char *p, const char *limit) {
     return limit;
 }
 
+// LF, CR LF and a lone CR each end a line (as they do for other readers of
+// the format). False at the end of the input, or for a line over the limit
+// (error set).
+bool PairSource::NextLine(std::string *line) {
+    line->clear();
+    bool any = false;
+    for (;;) {
+        size_t n = Ensure(1);
+        if (n == 0) {
+            if (!any) return false;
+            break;
+        }
+        const char *d = buf_.data() + pos_;
+        if (skipLF_) {
+            skipLF_ = false;
+            if (d[0] == '\n') {
+                Skip(1);
+                continue;
+            }
+        }
+        size_t end = size_t(FindLineEnd(d, d + n) - d);
+        if (line->size() + end > kMaxDxfLine) return Fail(line_ + 1, "line too long");
+        line->append(d, end);
+        any = true;
+        if (end < n) {
+            skipLF_ = d[end] == '\r';
+            Skip(end + 1);
+            break;
+        }
+        Skip(end);
+    }
+    ++line_;
+    return true;
+}
+
+bool PairSource::Next(int *code, std::string *value, size_t *where) {
+    if (!error_.empty()) return false;
+    if (!started_) {
+        started_ = true;
+        if (Ensure(kSentinelSize) >= kSentinelSize &&
+            std::memcmp(buf_.data() + pos_, kBinarySentinel, kSentinelSize) == 0) {
+            binary_ = true;
+            Skip(kSentinelSize);
+            // the first pair is 0 SECTION: a 0 byte then "S" for one-byte
+            // codes (R12 and before), two 0 bytes for two-byte codes
+            wideCodes_ = Ensure(2) >= 2 && buf_[pos_] == 0 && buf_[pos_ + 1] == 0;
+        } else if (Ensure(3) >= 3 && std::memcmp(buf_.data() + pos_, "\xEF\xBB\xBF", 3) == 0) {
+            Skip(3);   // a byte-order mark
+        }
+    }
+    return binary_ ? NextBinary(code, value, where) : NextText(code, value, where);
+}
+
+// Narrows [*b, *e) to what lies between the blanks and tabs around it.
+static void TrimBlanks(const char **b, const char **e) {
+    while (*b < *e && (**b == ' ' || **b == '\t')) ++*b;
+    while (*e > *b && ((*e)[-1] == ' ' || (*e)[-1] == '\t')) --*e;
+}
+
 // Where the line starting at `from` ends (its CR or LF) and where the next
 // one starts; false when the buffer does not show both.
 static bool LineInBuffer(const char *from, const char *limit, const char **end, const char **next) {
@@ -179,8 +184,7 @@ bool PairSource::NextText(int *code, std::string *value, size_t *where) {
             LineInBuffer(valueStart, limit, &valueEnd, &after)) {
             // a code is at most four digits, with blanks around them
             const char *b = start, *e = codeEnd;
-            while (b < e && (*b == ' ' || *b == '\t')) ++b;
-            while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
+            TrimBlanks(&b, &e);
             int c = 0;
             const char *d = b;
             for (; d < e && d - b < 4 && *d >= '0' && *d <= '9'; ++d) c = c * 10 + (*d - '0');
@@ -198,8 +202,7 @@ bool PairSource::NextText(int *code, std::string *value, size_t *where) {
     if (!NextLine(&codeLine_)) return false;
     *where = line_;
     const char *b = codeLine_.data(), *e = b + codeLine_.size();
-    while (b < e && (*b == ' ' || *b == '\t')) ++b;
-    while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
+    TrimBlanks(&b, &e);
     int c = 0;
     auto r = std::from_chars(b, e, c);
     if (b == e || r.ec != std::errc() || r.ptr != e || c < 0 || c > 1071)

@@ -568,7 +568,7 @@ private:
     bool BuildBlocks();
     void AddEntities(const std::vector<IdRange> &runs, ObjectId block);
     ObjectId AddOne(ObjectId staged, ObjectId block, ObjectId owner);
-    void Prepare(RawObject &o);
+    void Prepare(const std::string &type, GroupList &groups);
     void AddMissingLayers();
     void ResolveDuplicateReferences();
     void RepairLayouts();
@@ -759,9 +759,8 @@ void Builder::ResolveDuplicateReferences() {
 }
 
 // Brings an R12 entity to the R2000 shape (subclass markers).
-void Builder::Prepare(RawObject &o) {
-    if (!legacy_) return;
-    NormalizeEntity(o.type, o.groups);
+void Builder::Prepare(const std::string &type, GroupList &groups) {
+    if (legacy_) NormalizeEntity(type, groups);
 }
 
 // Sets the owner group where the database expects it: after the handle and
@@ -837,7 +836,7 @@ bool Builder::BuildTables() {
 
 ObjectId Builder::AddOne(ObjectId staged, ObjectId block, ObjectId owner) {
     DbObject *o = db_.Get(staged);
-    if (legacy_) NormalizeEntity(o->type, o->groups);
+    Prepare(o->type, o->groups);
     if (block == db_.PaperSpace() && !FindGroup(o->groups, 67)) {
         // the paper-space flag, where the writer would put it
         auto at = o->groups.end();
@@ -907,8 +906,8 @@ void Builder::AddEntities(const std::vector<IdRange> &runs, ObjectId block) {
 
 bool Builder::BuildBlocks() {
     for (RawBlock &b : raw_.blocks) {
-        Prepare(b.begin);
-        Prepare(b.end);
+        Prepare(b.begin.type, b.begin.groups);
+        Prepare(b.end.type, b.end.groups);
         Group *nameGroup = FindGroup(b.begin.groups, 2);
         if (!nameGroup || nameGroup->Text().empty()) return Fail(b.begin.line, "block without a name");
         if (legacy_) {
