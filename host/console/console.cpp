@@ -120,6 +120,7 @@ bool Console::ReadLine(std::string *line) {
                 ended_ = true;
                 return false;
             }
+            atLineStart_ = true;
         } else if (reader_.Next(&raw) != ScriptReader::Line) {
             ended_ = true;
             return false;
@@ -177,6 +178,12 @@ void Console::Write(const std::string &bytes) {
     ToTranscript(bytes);
     std::string t = ToTerminal(bytes);
     if (source_) {
+        // the Enter that ended a typed line already began a new one: the line
+        // end that opens the next prompt or message is not shown twice
+        if (atLineStart_ && !t.empty()) {
+            if (t[0] == '\n') t.erase(0, 1);
+            atLineStart_ = false;
+        }
         // the line editor shows the unfinished last line as its prompt
         t = heldPrompt_ + t;
         size_t end = t.rfind('\n');
@@ -196,6 +203,7 @@ void Console::Echo(const std::string &line) {
     if (echoInput_ || !shown) {
         std::string t = ToTerminal(line);
         if (source_) {
+            if (!t.empty()) atLineStart_ = false;
             heldPrompt_ += t;
             return;
         }

@@ -60,6 +60,7 @@ private:
     bool typedShown_ = false;   // the terminal shows the line just typed
     LineSource source_;
     std::string heldPrompt_;    // terminal text after the last line end, for source_
+    bool atLineStart_ = false;  // the terminal's cursor is at the start of an empty line (after Enter)
 };
 
 // Terminal text with control bytes shown escaped ("\x1B"), so that names

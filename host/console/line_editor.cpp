@@ -8,8 +8,11 @@
 
 #ifdef TORVEL_LINE_EDITING
 #include <editline/readline.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <clocale>
 #endif
 
 namespace torvel {
@@ -20,6 +23,25 @@ constexpr int kHistoryLines = 1000;
 
 #ifdef TORVEL_LINE_EDITING
 LineEditor::Completer completer;
+
+bool CharactersAreUtf8() {
+    const char *set = nl_langinfo(CODESET);
+    return set && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
+}
+
+// The editor measures and reads the prompt and the keys as multibyte
+// characters of the C library's locale. The console always speaks UTF-8 to
+// the terminal, so the characters are taken as UTF-8: the user's locale when
+// it is UTF-8, else a UTF-8 locale the system has. Without one, a Chinese
+// prompt makes the editor crash and typed Chinese is dropped. Only the
+// character type changes: numbers keep the C locale's decimal point.
+bool UseUtf8Characters() {
+    if (std::setlocale(LC_CTYPE, "") && CharactersAreUtf8()) return true;
+    for (const char *name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8"})
+        if (std::setlocale(LC_CTYPE, name) && CharactersAreUtf8()) return true;
+    std::setlocale(LC_CTYPE, "C");
+    return false;
+}
 
 // Ctrl-C at a terminal cancels, as Esc does in a CAD host: it must never end
 // a session that holds unsaved work. The handler only notes it; the prompt
@@ -71,6 +93,7 @@ std::string LineEditor::HistoryPath() {
 
 LineEditor::LineEditor(const std::string &historyPath, Completer c) : historyPath_(historyPath) {
 #ifdef TORVEL_LINE_EDITING
+    utf8_ = UseUtf8Characters();
     completer = std::move(c);
     rl_attempted_completion_function = Complete;
     // a space ends an answer, so it ends the word being completed too
@@ -102,7 +125,13 @@ bool LineEditor::ReadLine(const std::string &prompt, std::string *line) {
 #ifdef TORVEL_LINE_EDITING
     currentPrompt = prompt;
     interrupted = 0;
-    char *text = readline(prompt.c_str());
+    // where the system has no UTF-8 locale at all, the editor could not
+    // measure the prompt's characters: it gets the prompt's ASCII only
+    std::string shown = prompt;
+    if (!utf8_)
+        for (char &ch : shown)
+            if (static_cast<unsigned char>(ch) >= 0x80) ch = '?';
+    char *text = readline(shown.c_str());
     if (interrupted) {
         // whatever was typed on the line is dropped with it
         std::free(text);

@@ -32,6 +32,7 @@ public:
 
 private:
     std::string historyPath_;
+    bool utf8_ = false;   // the editor reads and shows UTF-8 characters
 };
 
 }  // namespace torvel
