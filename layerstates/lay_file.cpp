@@ -24,6 +24,7 @@ const char kTooLarge[] = "\n文件太大, 沒有輸入: %s";
 const char kNotLayFile[] = "\n不是有效的圖層狀態文件, 沒有輸入: %s";
 const char kBadRecord[] = "\n圖層狀態記錄無效, 已忽略: %s";
 const char kCannotWrite[] = "\n無法寫入文件: %s";
+const char kRecordsRefused[] = "\n%d 個圖層狀態記錄因圖層的擴展數據已滿而未輸入, 已輸入 %d 個。";
 const char kNothingToExport[] = "\n未找到保存的圖層狀態";
 const char kDialogTitle[] = "輸入文件名";
 const char kExportTitle[] = "輸出文件名";
@@ -108,6 +109,7 @@ bool ImportLayerStates(const std::string &fileName) {
 
     std::vector<std::string> layers;
     CollectTableNames("layer", layers);
+    int kept = 0, refused = 0;
     for (const LayLayer &layer : file.layers) {
         if (IsXrefLayer(layer.name)) {
             sds_printf(kXrefLayer, layer.name.c_str());
@@ -130,11 +132,14 @@ bool ImportLayerStates(const std::string &fileName) {
         for (const LayRecord &record : layer.records) {
             sds_resbuf *chain = RecordChain(record);
             if (!chain) continue;
-            WriteLayerStateRecord(entity, record.stateName, "0", nullptr, chain);
+            if (WriteLayerStateRecord(entity, record.stateName, "0", nullptr, chain)) ++kept;
+            else ++refused;
             sds_relrb(chain);
         }
     }
-    return true;
+    // a layer's extended data holds so much: say what did not fit
+    if (refused > 0) sds_printf(kRecordsRefused, refused, kept);
+    return kept > 0 || refused == 0;
 }
 
 int ImportLayerStateFile(std::string &path) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/mbcs.h"
+#include "layerstates/record_markers.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ bool StorableLayPair(const LayPair &p) {
 
 namespace {
 
-bool IsOpeningPair(const LayPair &p) { return p.code == 1000 && p.isString && !p.text.empty() && p.text[0] == '{'; }
-bool IsClosingPair(const LayPair &p) { return p.code == 1000 && p.isString && !p.text.empty() && p.text.back() == '}'; }
+bool IsOpeningPair(const LayPair &p) { return p.code == 1000 && p.isString && OpensLayerStateRecord(p.text.c_str()); }
+bool IsClosingPair(const LayPair &p) { return p.code == 1000 && p.isString && ClosesLayerStateRecord(p.text.c_str()); }
 
 // A finished record: every pair storable and both markers naming one state.
 bool ValidRecord(const LayRecord &r) {

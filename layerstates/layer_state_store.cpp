@@ -5,10 +5,12 @@
 
 #include "frame/mbcs.h"
 #include "frame/utilities.h"
+#include "layerstates/record_markers.h"
 #include "layerstates/table_names.h"
 #include "layerstates/xdata_nodes.h"
 
 const char LayerStateApp[] = "KVR";
+const char kStateNotSaved[] = "\n圖層狀態: %s 未保存: 圖層 %s 的擴展數據已滿。";
 
 LayerStateSnapshot CurrentLayerState;
 
@@ -17,13 +19,11 @@ namespace {
 const char kRegisterFailed[] = "\nCan't register XDATA for KVR. ";
 
 bool IsOpening(const sds_resbuf *node) {
-    return node && node->restype == 1000 && node->resval.rstring && node->resval.rstring[0] == '{';
+    return node && node->restype == 1000 && OpensLayerStateRecord(node->resval.rstring);
 }
 
 bool IsClosing(const sds_resbuf *node) {
-    if (!node || node->restype != 1000 || !node->resval.rstring) return false;
-    std::size_t n = std::strlen(node->resval.rstring);
-    return n > 0 && node->resval.rstring[n - 1] == '}';
+    return node && node->restype == 1000 && ClosesLayerStateRecord(node->resval.rstring);
 }
 
 // A layer's entity list with its "KVR" data taken apart: the list without
@@ -334,10 +334,10 @@ void StripXrefPrefix(std::string &linetypeName) {
     sds_relrb(record);
 }
 
-void WriteLayerStateRecord(const sds_name layer, std::string stateName, const char *currentLayerName,
+bool WriteLayerStateRecord(const sds_name layer, std::string stateName, const char *currentLayerName,
                            const char *extra, const sds_resbuf *prebuilt) {
     LayerXData data(layer);
-    if (!data.Read()) return;
+    if (!data.Read()) return false;
     sds_resbuf *record = nullptr;
     if (prebuilt) {
         record = CopyRecordForXData(prebuilt);
@@ -349,7 +349,7 @@ void WriteLayerStateRecord(const sds_name layer, std::string stateName, const ch
         }
         record = EncodeLayerStateRecord(stateName, f);
     }
-    if (!record) return;
+    if (!record) return false;
     if (prebuilt) {
         // the name the record carries is the one it is stored under
         if (const char *n = LayerXData::RecordName(record)) stateName = n;
@@ -357,7 +357,7 @@ void WriteLayerStateRecord(const sds_name layer, std::string stateName, const ch
     // saving a state again replaces its record
     data.RemoveRecords(stateName);
     data.runs.push_back(record);
-    data.Write();  // a refusal leaves the layer as it was
+    return data.Write();  // a refusal leaves the layer as it was
 }
 
 bool DecodeLayerStateRecord(const sds_resbuf *record, std::string *stateName, LayerStateFields *fields) {
@@ -443,13 +443,59 @@ std::string FindLayerState(const std::string &name) {
     return "";
 }
 
-void SaveLayerState(const std::string &name) {
+namespace {
+
+// The record of `name` on a layer as it stands (a copy for the caller to
+// release), or null.
+sds_resbuf *TakeRecordOf(const sds_name layer, const std::string &name) {
+    sds_resbuf *found = nullptr;
+    for (sds_resbuf *record : ReadLayerStateRecords(layer)) {
+        const char *n = LayerXData::RecordName(record);
+        if (!found && n && MbcsEqualNoCase(n, name.c_str())) found = record;
+        else sds_relrb(record);
+    }
+    return found;
+}
+
+}  // namespace
+
+bool SaveLayerState(const std::string &name, std::string *refusedLayer) {
     RegisterLayerStateApp();
     std::string current = CurrentLayerName();
-    ForEachLayer([&](const std::string &, const sds_name layer) {
-        WriteLayerStateRecord(layer, name, current.c_str(), nullptr, nullptr);
+    // A state is whole or not saved: when one layer cannot hold its record
+    // (its extended data is full), the layers written so far get back what
+    // they had under that name.
+    struct Written {
+        sds_name layer;
+        sds_resbuf *before;
+    };
+    std::vector<Written> written;
+    bool refused = false;
+    ForEachLayer([&](const std::string &layerName, const sds_name layer) {
+        if (refused) return;
+        Written w{{layer[0], layer[1]}, TakeRecordOf(layer, name)};
+        if (WriteLayerStateRecord(layer, name, current.c_str(), nullptr, nullptr)) {
+            written.push_back(w);
+            return;
+        }
+        sds_relrb(w.before);
+        refused = true;
+        if (refusedLayer) *refusedLayer = layerName;
     });
+    for (Written &w : written) {
+        if (refused) {
+            if (w.before) {
+                WriteLayerStateRecord(w.layer, name, nullptr, nullptr, w.before);
+            } else {
+                LayerXData data(w.layer);
+                if (data.RemoveRecords(name) > 0) data.Write();
+            }
+        }
+        sds_relrb(w.before);
+    }
+    if (refused) return false;
     MarkLayerStateCurrent(name);
+    return true;
 }
 
 namespace {

@@ -67,7 +67,8 @@ void StripXrefPrefix(std::string &linetypeName);
 // built from the layer's own groups, or `prebuilt` (a chain from the opening
 // to the closing 1000 node, left to the caller) when it is given. A record
 // of the same name (any case) already on the layer is replaced.
-void WriteLayerStateRecord(const sds_name layer, std::string stateName, const char *currentLayerName,
+// False when the host refuses the layer's new data (it would not fit).
+bool WriteLayerStateRecord(const sds_name layer, std::string stateName, const char *currentLayerName,
                            const char *extra, const sds_resbuf *prebuilt);
 
 // ---- the operations of the command line and the dialog ---------------------
@@ -107,8 +108,11 @@ struct LayerStateProperties {
 // The saved name that equals `name` without regard to case ("" when none).
 std::string FindLayerState(const std::string &name);
 
-// Writes a record of every layer under `name` and makes it current.
-void SaveLayerState(const std::string &name);
+// Writes a record of every layer under `name` and makes it current. False
+// (nothing changed, *refusedLayer named) when a layer cannot hold its record.
+bool SaveLayerState(const std::string &name, std::string *refusedLayer);
+// What a front end says when SaveLayerState refuses (state, layer).
+extern const char kStateNotSaved[];
 // Applies the state's records to their layers (the chosen properties), makes
 // its current layer current again, and makes the state current. Layers the
 // state has no record of keep their settings. False when no layer has a

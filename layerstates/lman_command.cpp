@@ -9,6 +9,7 @@
 #include "layerstates/lay_file.h"
 #include "layerstates/layer_state_store.h"
 #include "layerstates/manager_dialog.h"
+#include "layerstates/record_markers.h"
 #include "layerstates/xref_linetypes.h"
 #include "platform/ui/common.h"
 
@@ -38,6 +39,8 @@ const char kRenamed[] = "\n圖層狀態: %s 已重命名為 %s。";
 const char kNameTaken[] = "\n圖層狀態 %s 已經存在。";
 const char kExportPrompt[] = "\n輸入輸出文件名 <%s>: ";
 const char kExported[] = "\n圖層狀態已輸出到 %s";
+const char kReplaceFilePrompt[] = "\n文件 %s 已經存在。覆蓋嗎？[是(Y)/否(N)] <否>: ";
+const char kOwnDrawing[] = "\n%s 是當前圖形文件, 沒有輸出。";
 
 const char kOkText[] = "ok!";
 const char kOkCaption[] = "Marvan2005";
@@ -105,6 +108,25 @@ void RenameOption() {
     if (RenameLayerState(from, to)) sds_printf(kRenamed, from.c_str(), to.c_str());
 }
 
+// Whether the export may write `path`: never over the drawing's own file,
+// and over another existing file only when the user says so, as the file
+// dialog asks.
+bool MayWriteExportFile(const std::string &path) {
+    char found[SDS_MAX_STRING * 2] = {};
+    if (sds_findfile(path.c_str(), found) != RTNORM) return true;
+    char drawing[SDS_MAX_STRING * 2] = {};
+    std::string own = StringVar("dwgprefix") + StringVar("dwgname");
+    if (!own.empty() && sds_findfile(own.c_str(), drawing) == RTNORM && MbcsEqualNoCase(found, drawing)) {
+        sds_printf(kOwnDrawing, path.c_str());
+        return false;
+    }
+    char prompt[SDS_MAX_STRING * 3];
+    std::snprintf(prompt, sizeof prompt, kReplaceFilePrompt, path.c_str());
+    sds_initget(0, "Yes No");
+    char reply[SDS_MAX_STRING] = {};
+    return sds_getkword(prompt, reply) == RTNORM && MbcsEqualNoCase(reply, "Yes");
+}
+
 void ExportOption() {
     std::vector<std::string> names;
     ListLayerStates(names);
@@ -122,6 +144,7 @@ void ExportOption() {
     // a name without an extension gets the file type's own
     std::size_t slash = path.find_last_of("/\\");
     if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) path += ".lay";
+    if (!MayWriteExportFile(path)) return;
     if (ExportLayerStates(path, {})) sds_printf(kExported, path.c_str());
 }
 
@@ -129,10 +152,7 @@ void ExportOption() {
 
 std::string NormalizeStateName(const std::string &typed) { return Trimmed(MbcsUpper(typed)); }
 
-bool IsValidStateName(const std::string &name) {
-    // one string of extended data holds 255 bytes, the brace included
-    return !name.empty() && name.size() <= 254 && name.back() != '}';
-}
+bool IsValidStateName(const std::string &name) { return StorableLayerStateName(name); }
 
 std::string DefaultLayerStateFile() { return StringVar("dwgprefix") + StringVar("dwgname") + ".lay"; }
 
@@ -192,8 +212,9 @@ void SaveLayerStateCommand() {
         viewports.Get("X", nullptr, nullptr, filter);
         sds_relrb(filter);
     }
-    SaveLayerState(name);
-    sds_printf(kSaved, name.c_str());
+    std::string refused;
+    if (SaveLayerState(name, &refused)) sds_printf(kSaved, name.c_str());
+    else sds_printf(kStateNotSaved, name.c_str(), refused.c_str());
 }
 
 void LmanTextCommand() {

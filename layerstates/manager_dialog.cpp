@@ -151,8 +151,9 @@ void LayerStateManagerDialog::OnSave() {
     if (!existing.empty() && existing != current &&
         ui::ShowMessageBox(Handle(), kOverwrite, kCaption, ui::kMbYesNo | ui::kMbIconQuestion) != ui::kIdYes)
         return;
-    SaveLayerState(name);
-    sds_printf(kSaved, name.c_str());
+    std::string refused;
+    if (SaveLayerState(name, &refused)) sds_printf(kSaved, name.c_str());
+    else sds_printf(kStateNotSaved, name.c_str(), refused.c_str());
     Refresh(name);
 }
 

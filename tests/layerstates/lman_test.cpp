@@ -249,3 +249,105 @@ TEST(Lman, XrefLinetypesGetALocalCopyUnderTheNameRecordsKeep) {
     ASSERT_EQ(walls.size(), 1u);
     EXPECT_EQ(walls[0][3], "1000 DASH2");
 }
+
+// Many Big5 names end in the trail byte 0x7D, which is no closing brace:
+// such states are saved, restored, listed and deleted like any other. Names
+// that would read as a record's own markers are refused.
+TEST(Lman, NamesEndingInTheBraceByteWorkAndMarkerLikeNamesAreRefused) {
+    const std::string open = Big5("全開"), merged = Big5("合并");
+    ASSERT_EQ(open.back(), '}');
+    ASSERT_EQ(merged.back(), '}');
+    Result run = RunScript(Office(), "-lman\nsave\n" + open + "\n-lman\nsave\n" + merged +
+                                         "\n-layer\nthaw\nDOORS\n\n"
+                                         "-lman\nrestore\n" + open + "\n"
+                                         "-lman\ndelete\n" + merged + "\n"
+                                         "-lman\nsave\n{X\n-lman\nsave\nX}\n-lman\n?\n\n");
+    ASSERT_RAN(run);
+    const std::string &t = run.transcript();
+    EXPECT_TRUE(Has(t, Saved(open))) << t;
+    EXPECT_TRUE(Has(t, Saved(merged))) << t;
+    EXPECT_TRUE(Has(t, Restored(open))) << t;
+    EXPECT_TRUE(run.Frozen("DOORS"));
+    EXPECT_TRUE(Has(t, Big5("\n圖層狀態: ") + merged + Big5(" 已刪除。"))) << t;
+    EXPECT_EQ(Count(t, InvalidName()), 2) << t;
+    EXPECT_FALSE(Has(t, Saved("{X"))) << t;
+    // the listing holds the one state left, and no phantom made of a marker
+    std::string listed = t.substr(t.rfind(Big5("以列表顯示 <*>:")) + Big5("以列表顯示 <*>:").size());
+    EXPECT_EQ(listed.substr(0, listed.find("\nCommand:")), open + "\n") << t;
+    for (const char *layer : {"0", "WALLS", "DOORS", "GRID"}) {
+        // one record left, whole: its fields between the two markers
+        std::vector<Record> records = Records(run, layer);
+        ASSERT_EQ(records.size(), 1u) << layer;
+        EXPECT_EQ(records[0].front(), "1000 {" + open) << layer;
+        EXPECT_EQ(records[0].back(), "1000 " + open + "}") << layer;
+        EXPECT_GE(records[0].size(), 8u) << layer;
+    }
+}
+
+// A layer's extended data holds at most 16,383 bytes: a state that no longer
+// fits is refused whole and said so, never reported saved; an import says how
+// many records it could not keep.
+TEST(Lman, AStateThatDoesNotFitIsRefusedWholeAndAnImportSaysWhatItKept) {
+    std::string script;
+    for (int i = 0; i < 320; ++i) script += "-lman\nsave\nSTATE" + std::to_string(i) + "\n";
+    Result run = RunScript(Office(), script);
+    ASSERT_RAN(run);
+    const std::string &t = run.transcript();
+    size_t refusedAt = t.find(Big5(" 未保存: 圖層 "));
+    ASSERT_NE(refusedAt, std::string::npos) << t.substr(t.size() - 2000);
+    // the first state refused, and every one after it
+    size_t nameStart = t.rfind(Big5("圖層狀態: "), refusedAt) + Big5("圖層狀態: ").size();
+    std::string first = t.substr(nameStart, refusedAt - nameStart);
+    int firstRefused = std::atoi(first.c_str() + 5);
+    ASSERT_GT(firstRefused, 100) << first;
+    EXPECT_EQ(Count(t, Big5(" 未保存: 圖層 ")), 320 - firstRefused);
+    EXPECT_EQ(Count(t, Big5(" 被保存。")), firstRefused);
+    for (const char *layer : {"0", "WALLS", "DOORS", "GRID"}) {
+        // no layer keeps a part of a refused state
+        std::vector<Record> records = Records(run, layer);
+        EXPECT_EQ(int(records.size()), firstRefused) << layer;
+        EXPECT_EQ(records.back().front(), "1000 {STATE" + std::to_string(firstRefused - 1)) << layer;
+    }
+
+#ifndef _WIN32
+    // one layer with more records than it can hold
+    std::string lay = TempPath("lman_too_many.lay");
+    {
+        std::string text = "\"WALLS\"\n";
+        for (int i = 0; i < 1000; ++i) {
+            std::string n = "S" + std::to_string(i);
+            text += "(1000 . \"{" + n + "\")\n(1070 . 0)\n(1070 . 1)\n(1000 . \"CONTINUOUS\")\n(1000 . \"" + n + "}\")\n";
+        }
+        std::ofstream(lay, std::ios::binary) << text;
+    }
+    Result import = RunScript(Office(), "-lman\nimport\n" + lay + "\n");
+    ASSERT_RAN(import);
+    int kept = int(Records(import, "WALLS").size());
+    EXPECT_GT(kept, 100);
+    EXPECT_LT(kept, 1000);
+    EXPECT_TRUE(Has(import.transcript(), Big5("\n") + std::to_string(1000 - kept) +
+                                             Big5(" 個圖層狀態記錄因圖層的擴展數據已滿而未輸入, 已輸入 ") +
+                                             std::to_string(kept) + Big5(" 個。")))
+        << import.transcript();
+#endif
+}
+
+// Export asks before it writes over a file, as the file dialog does, and never
+// writes over the drawing's own file.
+TEST(Lman, ExportAsksBeforeReplacingAFileAndRefusesTheDrawingItself) {
+    std::string lay = TempPath("lman_existing.lay");
+    std::ofstream(lay, std::ios::binary) << "keep";
+    Result run = RunScript(Office(), "-lman\nsave\nplan\n"
+                                     "-lman\nexport\n" + lay + "\nNo\n"
+                                     "-lman\nexport\ndrawing.dxf\n");
+    ASSERT_RAN(run);
+    const std::string &t = run.transcript();
+    EXPECT_TRUE(Has(t, Big5("\n文件 ") + lay + Big5(" 已經存在。覆蓋嗎？[是(Y)/否(N)] <否>: "))) << t;
+    EXPECT_EQ(ReadFile(lay), "keep");
+    EXPECT_TRUE(Has(t, Big5("\ndrawing.dxf 是當前圖形文件, 沒有輸出。"))) << t;
+    EXPECT_FALSE(Has(t, Big5("\n圖層狀態已輸出到 "))) << t;
+
+    Result yes = RunScript(Office(), "-lman\nsave\nplan\n-lman\nexport\n" + lay + "\nYes\n");
+    ASSERT_RAN(yes);
+    EXPECT_TRUE(Has(ReadFile(lay), "(1000 . \"{PLAN\")")) << ReadFile(lay);
+}
