@@ -108,7 +108,8 @@ LayFile ParseLayerStateText(const std::string &bytes) {
         std::string name = record.pairs.empty() ? "" : record.pairs.front().text.substr(1);
         file.badRecords.push_back(name);
     };
-    std::size_t start = 0;
+    // editors that save as UTF-8 may put a byte-order mark first
+    std::size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
         if (end == std::string::npos) end = bytes.size();
@@ -153,11 +154,8 @@ LayFile ParseLayerStateText(const std::string &bytes) {
         }
         // pairs outside a record belong to nothing; other lines are comments
     }
-    if (inRecord) {
-        file.status = LayFile::Status::kTruncated;
-        file.layers.clear();
-        file.badRecords.clear();
-    }
+    // a record the file ends inside is dropped alone; the rest is kept
+    if (inRecord && !file.layers.empty()) dropRecord();
     return file;
 }
 

@@ -24,7 +24,7 @@ struct LayLayer {
 };
 
 struct LayFile {
-    enum class Status { kOk, kTooLarge, kBinary, kTruncated };
+    enum class Status { kOk, kTooLarge, kBinary };
     Status status = Status::kOk;
     std::vector<LayLayer> layers;          // in file order, one per layer line
     std::vector<std::string> badRecords;   // states of records that were dropped

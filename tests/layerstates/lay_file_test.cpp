@@ -45,7 +45,7 @@ TEST(LayFileParse, RefusesWhatWouldCorruptTheDrawing) {
         std::size_t kept;  // records kept on the one layer
         std::size_t bad;
     } cases[] = {
-        {"truncated", "\"L\"\n" + Rec("A") + "(1000 . \"{B\")\n(1070 . 0)\n", LayFile::Status::kTruncated, 0, 0},
+        {"the file ends inside a record", "\"L\"\n" + Rec("A") + "(1000 . \"{B\")\n(1070 . 0)\n", LayFile::Status::kOk, 1, 1},
         {"binary", "\"L\"\n" + Rec("A") + std::string("\0\x01\x02", 3), LayFile::Status::kBinary, 0, 0},
         {"too large", std::string(kMaxLayFileSize + 1, ' '), LayFile::Status::kTooLarge, 0, 0},
         {"group code extended data cannot hold", "\"L\"\n" + Rec("A", "(62 . 1)\n") + Rec("B"), LayFile::Status::kOk, 1, 1},
@@ -107,7 +107,6 @@ TEST(LayFileImport, BrokenFilesChangeNothing) {
         std::string bytes;
         std::string message;
     } cases[] = {
-        {"truncated", "\"NEW\"\n(1000 . \"{A\")\n(1070 . 0)\n", "\n不是有效的圖層狀態文件, 沒有輸入: "},
         {"binary", std::string("\"NEW\"\n\0\0\xff\xfe", 10), "\n不是有效的圖層狀態文件, 沒有輸入: "},
         {"huge", "\"NEW\"\n" + std::string(kMaxLayFileSize, '\n'), "\n文件太大, 沒有輸入: "},
     };
@@ -125,6 +124,26 @@ TEST(LayFileImport, BrokenFilesChangeNothing) {
     ASSERT_RAN(missing);
     EXPECT_TRUE(Has(missing.transcript(), Big5("\n無法打開文件: "))) << missing.transcript();
     EXPECT_FALSE(Has(missing.transcript(), Big5("輸入圖層狀態自"))) << missing.transcript();
+}
+
+// What the format says to skip is skipped alone: a record the file ends
+// inside, and the records of a layer that cannot be made; a byte-order mark
+// before the first line is read past.
+TEST(LayFileImport, SkippedRecordsLeaveTheRestOfTheFileImported) {
+    std::string lay = TempPath("lay_partly_bad.lay");
+    WriteFile(lay, "\xEF\xBB\xBF\"WALLS\"\n" + Rec("KEPT") + "\"A,B\"\n" + Rec("LOST") + "\"DOORS\"\n" +
+                       Rec("KEPT") + "(1000 . \"{OPEN\")\n(1070 . 0)\n");
+    Result run = RunScript(Drawing().Layer("WALLS", 1).Dxf(), "-lman\nimport\n" + lay + "\n");
+    ASSERT_RAN(run);
+    const std::string &t = run.transcript();
+    EXPECT_TRUE(Has(t, Big5("輸入圖層狀態自 ") + lay)) << t;
+    EXPECT_TRUE(Has(t, Big5("\n圖層狀態記錄無效, 已忽略: OPEN"))) << t;
+    EXPECT_TRUE(Has(t, Big5("\n無效的圖層名稱: “A,B”"))) << t;
+    EXPECT_FALSE(Has(t, Big5("不是有效的圖層狀態文件"))) << t;
+    ASSERT_EQ(Records(run, "WALLS").size(), 1u);
+    EXPECT_EQ(Records(run, "WALLS")[0].front(), "1000 {KEPT");
+    ASSERT_EQ(Records(run, "DOORS").size(), 1u);
+    EXPECT_EQ(Records(run, "DOORS")[0].front(), "1000 {KEPT");
 }
 
 TEST(LayFileImport, OlderCodesAreStoredAsExtendedData) {
