@@ -219,6 +219,15 @@ void SetStringGroup(sds_resbuf *entity, int code, const std::string &value) {
     n->resval.rstring = copy;
 }
 
+// Whether `object` is a plot-style name object (what a layer's 390 names).
+bool IsPlotStyle(const sds_name object) {
+    sds_resbuf *list = sds_entget(object);
+    const sds_resbuf *type = FindGroupCode(list, 0);
+    bool yes = type && type->resval.rstring && MbcsEqualNoCase(type->resval.rstring, "ACDBPLACEHOLDER");
+    sds_relrb(list);
+    return yes;
+}
+
 // Applies a record's fields to a layer's entity list.
 void ApplyFields(sds_resbuf *entity, const LayerStateFields &f, const LayerStateProperties &p, bool keepThawed) {
     int flags = GroupInt(entity, 70, 0);
@@ -240,7 +249,9 @@ void ApplyFields(sds_resbuf *entity, const LayerStateFields &f, const LayerState
     if (p.plot && f.hasPlot) SetIntGroup(entity, 290, f.plot ? 1 : 0);
     if (p.plotStyle && !f.plotStyleHandle.empty()) {
         sds_name style;
-        if (sds_handent(f.plotStyleHandle.c_str(), style) == RTNORM) {
+        // a record from another drawing's file may carry a handle that here
+        // names some other object: only a plot style of this drawing is taken
+        if (sds_handent(f.plotStyleHandle.c_str(), style) == RTNORM && IsPlotStyle(style)) {
             sds_resbuf *n = FindGroupCode(entity, 390);
             if (!n && (n = sds_newrb(390)) != nullptr) ListAppend(&entity, n);
             if (n) {

@@ -6,11 +6,9 @@
 #include "layerstates/lman_command.h"
 #include "platform/ui/common.h"
 
-LayerStateProperties DialogRestoreChoices = [] {
-    LayerStateProperties p;
-    p.plotStyle = false;  // its check box stays disabled
-    return p;
-}();
+// The plot style's check box stays disabled, checked: the dialog restores it
+// as the command line does.
+LayerStateProperties DialogRestoreChoices;
 
 namespace {
 

@@ -161,3 +161,22 @@ TEST(LayFileImport, OlderCodesAreStoredAsExtendedData) {
 }
 
 #endif
+
+#ifndef _WIN32
+// A plot-style handle from another drawing's file names some other object
+// here (a line): restoring keeps the layer's own plot style.
+TEST(LayFileImport, APlotStyleHandleIsTakenOnlyWhenItNamesAPlotStyleHere) {
+    Drawing d;
+    d.Layer("WALLS", 1).Line("A1", "WALLS", 0, 0, 10, 0);
+    std::string lay = TempPath("lay_foreign_plot_style.lay");
+    WriteFile(lay, "\"WALLS\"\n" + Rec("FOREIGN", "(1070 . 0)\n(1070 . 3)\n(1000 . \"CONTINUOUS\")\n(1005 . \"A1\")\n"));
+    Result before = RunScript(d.Dxf(), "");
+    Result run = RunScript(d.Dxf(), "-lman\nimport\n" + lay + "\n-lman\nrestore\nforeign\n");
+    ASSERT_RAN(run);
+    EXPECT_TRUE(Has(run.transcript(), Big5("\n圖層狀態: FOREIGN 已恢復。"))) << run.transcript();
+    EXPECT_EQ(torvel::GroupInt(run.Layer("WALLS")->groups, 62), 3);   // the rest of the record applies
+    EXPECT_NE(torvel::GroupString(run.Layer("WALLS")->groups, 390), "A1");
+    EXPECT_EQ(torvel::GroupString(run.Layer("WALLS")->groups, 390),
+              torvel::GroupString(before.Layer("WALLS")->groups, 390));
+}
+#endif
