@@ -595,7 +595,7 @@ bool UpdateLayerState(const std::string &name, const LayerStateProperties &p) {
                 f.plot = now.plot;
             }
             if (p.plotStyle) f.plotStyleHandle = now.plotStyleHandle;
-            f.current = now.current;
+            // the layer the state makes current is no property to take
         } else {
             f = now;
         }

@@ -98,6 +98,22 @@ TEST(LayerStateManager, EditTakesTheChosenPropertiesIntoTheState) {
     EXPECT_TRUE(run.Frozen("DOORS"));
     EXPECT_EQ(torvel::GroupInt(run.Layer("WALLS")->groups, 62), 5);
 }
+
+TEST(LayerStateManager, EditKeepsTheLayerTheStateMadeCurrent) {
+    // the state was saved with WALLS current; editing its colours with 0
+    // current leaves the marker where the state put it
+    Result run;
+    Typed("-lman\nsave\nplan\n-layer\ncolor\n5\nWALLS\nset\n0\n\n"
+          "lman\nclick 2002\ncheck 13034 off\nok\ncancel\n",
+          &run);
+    ASSERT_RAN(run);
+    std::vector<Record> walls = Records(run, "WALLS"), zero = Records(run, "0");
+    ASSERT_EQ(walls.size(), 1u);
+    ASSERT_EQ(zero.size(), 1u);
+    EXPECT_EQ(walls[0][2], "1070 5");
+    EXPECT_EQ(walls[0][4], "1070 1") << "the current layer's marker";
+    EXPECT_EQ(zero[0].size() + 1, walls[0].size());
+}
 #endif
 
 #ifdef _WIN32
