@@ -10,6 +10,7 @@
 #include "layerstates/xdata_nodes.h"
 
 const char LayerStateApp[] = "KVR";
+const char kLinetypeMissing[] = "\n無法恢復線型 %s: 圖形和線型庫中都沒有該線型。";
 const char kStateNotSaved[] = "\n圖層狀態: %s 未保存: 圖層 %s 的擴展數據已滿。";
 
 LayerStateSnapshot CurrentLayerState;
@@ -529,11 +530,39 @@ bool RecordOnLayer(const sds_name layer, const std::string &name, LayerStateFiel
 
 }  // namespace
 
+namespace {
+
+struct Planned {
+    std::string layer;
+    LayerStateFields fields;
+};
+
+bool LinetypeLoaded(const std::string &name) {
+    sds_name ltype;
+    return sds_tblobjname("ltype", name.c_str(), ltype) == RTNORM;
+}
+
+// Linetypes the records name that the drawing has not loaded are loaded from
+// the host's linetype library (its LAYER command does that); those it does
+// not have are named, as their layers keep the linetype they have.
+void LoadRecordedLinetypes(const std::vector<Planned> &plan) {
+    std::vector<std::string> missing;
+    for (const Planned &p : plan) {
+        const std::string &ltype = p.fields.linetype;
+        if (ltype.empty() || LinetypeLoaded(ltype)) continue;
+        bool named = false;
+        for (const std::string &m : missing) named = named || MbcsEqualNoCase(m, ltype);
+        if (named) continue;
+        sds_command(RTSTR, "-LAYER", RTSTR, "ltype", RTSTR, ltype.c_str(), RTSTR, p.layer.c_str(), RTSTR, "",
+                    RTNONE);
+        if (!LinetypeLoaded(ltype)) missing.push_back(ltype);
+    }
+    for (const std::string &m : missing) sds_printf(kLinetypeMissing, m.c_str());
+}
+
+}  // namespace
+
 bool RestoreLayerState(const std::string &name, const LayerStateProperties &properties) {
-    struct Planned {
-        std::string layer;
-        LayerStateFields fields;
-    };
     std::vector<Planned> plan;
     std::string stored, marked;
     ForEachLayer([&](const std::string &layerName, const sds_name layer) {
@@ -545,6 +574,7 @@ bool RestoreLayerState(const std::string &name, const LayerStateProperties &prop
         plan.push_back(p);
     });
     if (plan.empty()) return false;
+    if (properties.linetype) LoadRecordedLinetypes(plan);
     // the layer that is current when the restore is done is never frozen
     std::string finalCurrent = marked.empty() ? CurrentLayerName() : marked;
     for (const Planned &p : plan) {

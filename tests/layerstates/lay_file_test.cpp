@@ -180,3 +180,22 @@ TEST(LayFileImport, APlotStyleHandleIsTakenOnlyWhenItNamesAPlotStyleHere) {
               torvel::GroupString(before.Layer("WALLS")->groups, 390));
 }
 #endif
+
+#ifndef _WIN32
+// Linetypes a state names that the drawing has not loaded come from the
+// host's linetype library; one that exists nowhere is named.
+TEST(LayFileImport, RestoreLoadsTheLinetypesItNeedsAndNamesTheOnesItCannot) {
+    std::string lay = TempPath("lay_linetypes.lay");
+    WriteFile(lay, "\"WALLS\"\n" + Rec("LT", "(1070 . 0)\n(1070 . 1)\n(1000 . \"DASHED\")\n") + "\"DOORS\"\n" +
+                       Rec("LT", "(1070 . 0)\n(1070 . 2)\n(1000 . \"NOSUCH\")\n"));
+    Result run = RunScript(Drawing().Layer("WALLS", 1).Layer("DOORS", 2).Dxf(),
+                           "-lman\nimport\n" + lay + "\n-lman\nrestore\nlt\n");
+    ASSERT_RAN(run);
+    const std::string &t = run.transcript();
+    EXPECT_EQ(torvel::UpperAscii(torvel::GroupString(run.Layer("WALLS")->groups, 6)), "DASHED");
+    EXPECT_EQ(torvel::UpperAscii(torvel::GroupString(run.Layer("DOORS")->groups, 6)), "CONTINUOUS");
+    EXPECT_TRUE(Has(t, Big5("\n無法恢復線型 NOSUCH: 圖形和線型庫中都沒有該線型。"))) << t;
+    EXPECT_FALSE(Has(t, "DASHED: ")) << t;
+    EXPECT_TRUE(Has(t, Big5("\n圖層狀態: LT 已恢復。"))) << t;
+}
+#endif
