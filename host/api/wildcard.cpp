@@ -14,6 +14,12 @@ std::size_t CharLengthAt(const std::string &text, std::size_t pos) {
     return 1;
 }
 
+bool HasCharacter(const std::string &text, char c) {
+    for (std::size_t i = 0; i < text.size(); i += CharLengthAt(text, i))
+        if (text[i] == c) return true;
+    return false;
+}
+
 namespace {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -21,6 +21,10 @@ bool IsLeadByte(unsigned char byte);
 // end, 2 for a lead byte with a byte after it, else 1.
 std::size_t CharLengthAt(const std::string &text, std::size_t pos);
 
+// True when `c` (an ASCII character) stands in `text` as a character of its
+// own, not as the second byte of a double-byte character.
+bool HasCharacter(const std::string &text, char c);
+
 // True when the two texts are equal without regard to case.
 bool EqualNoCase(const std::string &a, const std::string &b);
 

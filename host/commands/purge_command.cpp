@@ -15,6 +15,7 @@
 
 #include "api/host.h"
 #include "api/host_internal.h"
+#include "api/wildcard.h"
 #include "commands/command_support.h"
 #include "commands/engine.h"
 #include "geometry/geometry.h"
@@ -120,11 +121,11 @@ bool Protected(const Database &db, Kind kind, const DbObject &rec) {
         Group clayer;
         Host::Get().GetVar("CLAYER", &clayer);
         return name == "0" || name == "DEFPOINTS" || name == UpperAscii(clayer.TextString()) ||
-               (GroupInt(rec.groups, 70) & 16) || name.find('|') != std::string::npos;
+               (GroupInt(rec.groups, 70) & 16) || HasCharacter(name, '|');
     }
     case Kind::Ltype:
         return name == "BYBLOCK" || name == "BYLAYER" || name == "CONTINUOUS" || (GroupInt(rec.groups, 70) & 16) ||
-               name.find('|') != std::string::npos;
+               HasCharacter(name, '|');
     case Kind::Block: {
         if (rec.id == db.ModelSpace() || rec.id == db.PaperSpace()) return true;
         if (name.rfind("*MODEL_SPACE", 0) == 0 || name.rfind("*PAPER_SPACE", 0) == 0) return true;

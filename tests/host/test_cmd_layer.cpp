@@ -216,6 +216,16 @@ TEST_F(Purge, LayersInUseAreKeptAndReported) {
     EXPECT_NE(line.written.find("1 layer deleted."), std::string::npos);
 }
 
+TEST_F(Purge, ADoubleByteNameWhoseSecondByteIsABarIsNoXrefName) {
+    // 四樓 in Big5 is A5 7C BC D3: the 7C belongs to 四
+    const std::string name = "\xA5\x7C\xBC\xD3";
+    Layer(name);
+    Layer("XR|WALLS");
+    ASSERT_EQ(sds_command(RTSTR, "purge", RTSTR, "layer", RTSTR, "*", RTSTR, "N", RTNONE), RTNORM);
+    EXPECT_EQ(Db().FindRecord("LAYER", name), 0u) << line.written;
+    EXPECT_NE(Db().FindRecord("LAYER", "XR|WALLS"), 0u);
+}
+
 TEST_F(Purge, LayerUsedInsideABlockOrByAnAttributeIsInUse) {
     Block("DOOR", {{"LINE", {Group::Str(8, "A1"), Group::Pt(10, 0, 0), Group::Pt(11, 1, 0)}}});
     ObjectId ins = Add("INSERT", {Group::Str(8, "0"), Group::Str(2, "DOOR"), Group::Pt(10, 0, 0), Group::Int(66, 1)});
