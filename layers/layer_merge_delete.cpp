@@ -34,8 +34,9 @@ const char kMergePromptMore[] = "\n選擇要合并圖層上的對象或 [鍵入(
 const char kDeletePromptFirst[] = "\n選擇要刪除圖層上的對象或 [鍵入(T)/放棄(U)]: ";
 const char kMergePromptFirst[] = "\n選擇要合并圖層上的對象或 [鍵入(T)/放棄(U)]: ";
 
-const char kCannotDelete0[] = "\n無法刪除圖層 0。";
-const char kCannotMerge0[] = "\n無法合并圖層 0。";
+// (named: DEFPOINTS is refused as 0 is)
+const char kCannotDelete0[] = "\n無法刪除圖層 %s。";
+const char kCannotMerge0[] = "\n無法合并圖層 %s。";
 const char kXrefDelete[] = "\n圖層 %s 外部依賴，不能被刪除。";
 const char kXrefMerge[] = "\n圖層 %s 外部依賴，不能被合并。";
 const char kCannotDeleteCurrent[] = "\n無法刪除當前層。";
@@ -56,6 +57,7 @@ const char kDeleteLeftMany[] = "下列圖層無法被清理，因為它們正被
 const char kTargetPrompt[] = "\r選擇目標圖層上的對象或 [鍵入(T)]: ";
 const char kTargetNamePrompt[] = "\n輸入圖層名稱或 [?]: ";
 const char kMergeIntoItself[] = "\n無法合并圖層自身。";
+const char kXrefTarget[] = "\n圖層 %s 外部依賴，不能作為目標圖層。";
 const char kEnded[] = "\n操作終止。";
 const char kMergeBlocks[] = "\n有 %d 個塊定義參照了你正準備刪除的層。";
 const char kMergeBlocksRedefined[] = "\n該塊將被重新定義并且參照該圖層的圖元將被改變為參照圖層 %s。";
@@ -244,7 +246,7 @@ private:
         const std::string name = candidate_;
         candidate_.clear();
         if (MbcsEqualNoCase(name, "0") || MbcsEqualNoCase(name, "DEFPOINTS")) {
-            sds_printf(merge_ ? kCannotMerge0 : kCannotDelete0);
+            sds_printf(merge_ ? kCannotMerge0 : kCannotDelete0, MbcsEqualNoCase(name, "0") ? "0" : name.c_str());
         } else if (MbcsFindChar(name.c_str(), '|')) {
             sds_printf(merge_ ? kXrefMerge : kXrefDelete, name.c_str());
         } else if (!merge_ && MbcsEqualNoCase(name, startLayer_)) {
@@ -388,11 +390,14 @@ private:
                 long count = doomed.Length();
                 for (long i = 0; i < count; ++i) {
                     sds_name entity;
-                    if (sds_ssname(doomed.Name(), i, entity) == RTNORM) sds_entdel(entity);
+                    if (sds_ssname(doomed.Name(), i, entity) != RTNORM) continue;
+                    if (!KeepLayoutViewport(entity)) sds_entdel(entity);
                 }
             }
         }
         for (const std::string &layer : chosen_) RewriteInsertAttributes(layer, "DELETE", none);
+        // vertices on a deleted layer whose polyline stays go with their polyline
+        MoveComplexParts(chosen_, none);
 
         std::vector<std::string> blocks;
         CollectTableNames("BLOCK", blocks);
@@ -436,6 +441,11 @@ private:
             if (!target_.empty() && ContainsNoCase(chosen_, target_)) {
                 // never merge a layer into itself: ask for another target
                 sds_printf(kMergeIntoItself);
+                target_.clear();
+                state_ = "T";
+            } else if (!target_.empty() && MbcsFindChar(target_.c_str(), '|')) {
+                // an external reference's layer is refused as a target too
+                sds_printf(kXrefTarget, target_.c_str());
                 target_.clear();
                 state_ = "T";
             }
@@ -535,7 +545,13 @@ private:
             std::vector<std::string> blockLayers(parts.begin() + 1, parts.end());
             RewriteBlockDefinition(parts.front(), blockLayers, "MERGE", target_);
         }
-        if (ContainsNoCase(chosen_, startLayer_)) SetCurrentLayer(target_);
+        if (ContainsNoCase(chosen_, startLayer_)) {
+            // the current layer's objects go to the target, which becomes
+            // current: a frozen target is thawed, as no frozen layer can be
+            if (LayerFrozen(target_))
+                sds_command(RTSTR, "-layer", RTSTR, "t", RTSTR, target_.c_str(), RTSTR, "", RTNONE);
+            SetCurrentLayer(target_);
+        }
         for (const std::string &layer : chosen_) {
             sds_printf(kMerging, layer.c_str(), target_.c_str());
             MoveObjects(layer);

@@ -364,6 +364,12 @@ void MoveComplexParts(const std::vector<std::string> &layers, const std::string 
     for (long i = 0; i < count; ++i) {
         sds_name part;
         if (sds_ssname(polylines.Name(), i, part) != RTNORM) continue;
+        std::string to = target;
+        if (to.empty()) {
+            EntityList head(sds_entget(part));
+            to = head ? GroupText(head.get(), 8) : std::string();
+            if (to.empty() || OnAnyLayer(to, layers)) continue;
+        }
         for (;;) {
             sds_name next;
             if (sds_entnext(part, next) != RTNORM) break;
@@ -373,11 +379,20 @@ void MoveComplexParts(const std::vector<std::string> &layers, const std::string 
             if (!list) break;
             std::string type = TypeOf(list.get());
             if (type != "VERTEX" && type != "SEQEND") break;
-            if (OnAnyLayer(GroupText(list.get(), 8), layers) && SetGroupText(list.get(), 8, target))
+            if (OnAnyLayer(GroupText(list.get(), 8), layers) && SetGroupText(list.get(), 8, to))
                 sds_entmod(list.get());
             if (type == "SEQEND") break;
         }
     }
+}
+
+bool KeepLayoutViewport(const sds_name entity) {
+    EntityList list(sds_entget(entity));
+    if (!list || TypeOf(list.get()) != "VIEWPORT") return false;
+    const sds_resbuf *number = FindGroupCode(list.get(), 69);
+    if (!number || number->resval.rint != 1) return false;
+    if (SetGroupText(list.get(), 8, "0")) sds_entmod(list.get());
+    return true;
 }
 
 std::string WildcardLiteral(const std::string &name) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/sds.h"
+
 // Appends to `blocks` the name of every block definition (external
 // references and what depends on them aside) that holds an object, or whose
 // header lies, on `layer`. Only objects that stand directly in a definition
@@ -29,8 +31,14 @@ void RewriteBlockDefinition(std::string block, const std::vector<std::string> &l
 void RewriteInsertAttributes(std::string layer, std::string mode, std::string target);
 
 // Moves the vertices and end markers of the drawing's polylines that lie on
-// any of `layers` to `target` (selection sets hold only the heads).
+// any of `layers` to `target` (selection sets hold only the heads); with no
+// target, to the layer of their polyline when that is none of `layers`.
 void MoveComplexParts(const std::vector<std::string> &layers, const std::string &target);
+
+// A layout's own viewport (number 1) cannot be erased: when `entity` is one,
+// it goes to layer 0 instead (so that its layer can still be deleted) and
+// the answer is true.
+bool KeepLayoutViewport(const sds_name entity);
 
 // `name` as a selection-filter pattern that matches that name only: the
 // wildcard characters of a single byte are escaped with a backquote.

@@ -12,6 +12,7 @@
 #include "host/test_dxf_util.h"
 #include "layers/layer_rewrite.h"
 #include "layers/layer_test_support.h"
+#include "ui/ui_test_support.h"
 
 using namespace layer_test;
 
@@ -43,6 +44,8 @@ const char kAborted[] = "\n\xBE\xDE\xA7@\xA4\xA4\xA4\xEE\xA1" "C";
 // \n操作終止。
 const char kEnded[] = "\n\xBE\xDE\xA7@\xB2\xD7\xA4\xEE\xA1" "C";
 // \n無法合并圖層自身。
+const char kCannotDeleteNamed[] = "\n\xB5L\xAAk\xA7R\xB0\xA3\xB9\xCF\xBCh %s\xA1" "C";
+const char kCannotMergeNamed[] = "\n\xB5L\xAAk\xA6X\xA6}\xB9\xCF\xBCh %s\xA1" "C";
 const char kMergeIntoItself[] = "\n\xB5L\xAAk\xA6X\xA6}\xB9\xCF\xBCh\xA6\xDB\xA8\xAD\xA1" "C";
 // \n你將從此圖形中永久刪除圖層 %s。
 const char kDeleteOne[] = "\n\xA7" "A\xB1N\xB1q\xA6\xB9\xB9\xCF\xA7\xCE\xA4\xA4\xA5\xC3\xA4[\xA7R\xB0\xA3\xB9\xCF\xBCh %s\xA1" "C";
@@ -292,6 +295,26 @@ TEST(Laymrg, ATargetAmongTheChosenLayersIsRefusedAndAnotherAskedFor) {
     EXPECT_EQ(run.EntityLayer("100"), "TGT");
 }
 
+TEST(Laymrg, AFrozenTargetIsThawedWhenTheCurrentLayerGoesIntoIt) {
+    Dwg d = Dwg().Layer("A").Layer("TGT", 1).Add(Line("100", "A", 0, 0, 10, 0));
+    d.clayer = "A";
+    Result run = RunOn(d, "laymrg\n5,0\n\nT\nTGT\nY\n");
+    ASSERT_RAN(run);
+    EXPECT_EQ(run.Header("$CLAYER"), "TGT");
+    EXPECT_FALSE(run.Frozen("TGT"));
+    EXPECT_FALSE(run.LayerExists("A")) << run.transcript();
+    EXPECT_EQ(run.EntityLayer("100"), "TGT");
+}
+
+TEST(Laymrg, AnExternalReferencesLayerIsRefusedAsTheTarget) {
+    Dwg d = Dwg().Layer("A").Layer("TGT").Layer("XR|WALL", 48).Add(Line("100", "A", 0, 0, 10, 0));
+    Result run = RunOn(d, "laymrg\n5,0\n\nT\nxr|wall\nT\nTGT\nY\n");
+    ASSERT_RAN(run);
+    EXPECT_TRUE(Has(run.transcript(), ui_test::Big5("\n圖層 XR|WALL 外部依賴，不能作為目標圖層。"))) << run.transcript();
+    EXPECT_EQ(run.EntityLayer("100"), "TGT");
+    EXPECT_EQ(ObjectsOnLayer(run, "XR|WALL"), 0);
+}
+
 TEST(Laymrg, EndingWithoutATargetChangesNothing) {
     Dwg d = Dwg().Layer("A").Add(Line("100", "A", 0, 0, 10, 0));
     // an empty typed name, then Enter at the target prompt
@@ -404,15 +427,19 @@ TEST(Laydel, UndoTakesBackOnlyTheLastChosenLayer) {
     EXPECT_EQ(run.EntityLayer("102"), "C");
 }
 
-TEST(Laydel, ALayerStillReferencedAfterTheRunIsNamedInTheAlertAndThawed) {
-    // a vertex of a polyline headed on another layer cannot be erased alone
-    Dwg d = Dwg().Layer("A").Layer("M").Add(Line("100", "A", 0, 0, 10, 0)).Add(Polyline("M", {"M", "A"}, "M", 20));
-    Result run = RunOn(d, "laydel\n5,0\n\nY\n");
+TEST(Laydel, PartsOnTheLayerOfAPolylineThatStaysGoWithIt) {
+    // the polyline's head and end marker are on M, one vertex on A; the
+    // layout's own viewport is on A too
+    Dwg d = Dwg().Layer("A").Layer("M").Add(Line("100", "A", 0, 20, 10, 20)).Add(Polyline("M", {"M", "A", "M"}, "M"));
+    d.Add("0\nVIEWPORT\n5\n300\n8\nA\n67\n1\n10\n0\n20\n0\n30\n0\n40\n100\n41\n100\n68\n1\n69\n1\n");
+    Result run = RunOn(d, "laydel\n5,20\n\nY\n");
     ASSERT_RAN(run);
-    EXPECT_TRUE(Has(run.transcript(), "[alert] " + Msg(kDeleteLeftOne, "A"))) << run.transcript();
-    EXPECT_TRUE(run.LayerExists("A"));
-    EXPECT_FALSE(run.Frozen("A"));
+    EXPECT_FALSE(run.LayerExists("A")) << run.transcript();
+    std::vector<std::string> model = Model(run);
+    EXPECT_TRUE(Holds(model, "POLYLINE:M"));
+    EXPECT_EQ(CountOf(model, "VERTEX:M"), 3);
     EXPECT_EQ(run.EntityLayer("100"), "<missing>");
+    EXPECT_EQ(run.EntityLayer("300"), "0");
 }
 
 // ---- both -------------------------------------------------------------------------
@@ -430,8 +457,8 @@ TEST(LayerMergeDelete, RefusesLayersThatCannotGo) {
     const Refusal cases[] = {
         {"laydel", "0", kCannotDelete0},
         {"laymrg", "0", kCannotMerge0},
-        {"laydel", "defpoints", kCannotDelete0},
-        {"laymrg", "Defpoints", kCannotMerge0},
+        {"laydel", "defpoints", Msg(kCannotDeleteNamed, "DEFPOINTS")},
+        {"laymrg", "Defpoints", Msg(kCannotMergeNamed, "DEFPOINTS")},
         {"laydel", "xr|wall", Msg(kXrefDelete, "XR|WALL")},
         {"laymrg", "XR|WALL", Msg(kXrefMerge, "XR|WALL")},
         {"laydel", "lk", Msg(kLockedDelete, "LK")},
