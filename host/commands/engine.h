@@ -43,6 +43,9 @@ public:
     // on or the answer comes from the user; messages always.
     void Print(const std::string &text);
     void Prompt(const std::string &text);
+    // A report of what the command did ("3 blocks deleted."): shown as its
+    // prompts are, so that a program that turned CMDECHO off sees none.
+    void Inform(const std::string &text) { Prompt(text); }
     bool Echoing() const;
 
     std::string name;

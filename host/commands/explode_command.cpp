@@ -1169,33 +1169,33 @@ void ExplodeObjects(CommandRun &run, const std::vector<ObjectId> &ids, ExplodeRe
             InsertGrid(*o, &columns, &rows);
             Mat4 m;
             if (!rec) {
-                run.Print("\nBlock " + GroupString(o->groups, 2) + " is not defined.");
+                run.Inform("\nBlock " + GroupString(o->groups, 2) + " is not defined.");
                 ++refused;
                 continue;
             }
             if (BlockIsXref(db, rec)) {
-                run.Print("\nCannot explode an external reference.");
+                run.Inform("\nCannot explode an external reference.");
                 ++refused;
                 continue;
             }
             if (!BlockIsExplodable(db, rec)) {
-                run.Print("\nBlock " + db.RecordName(rec) + " cannot be exploded.");
+                run.Inform("\nBlock " + db.RecordName(rec) + " cannot be exploded.");
                 ++refused;
                 continue;
             }
             if (BlockReaches(db, rec, target)) {
-                run.Print("\nCannot explode an insert of " + db.RecordName(rec) + ": it refers to itself.");
+                run.Inform("\nCannot explode an insert of " + db.RecordName(rec) + ": it refers to itself.");
                 ++refused;
                 continue;
             }
             if (columns > 1 || rows > 1) {
-                run.Print("\nCannot explode a multiple insert (MINSERT).");
+                run.Inform("\nCannot explode a multiple insert (MINSERT).");
                 ++refused;
                 continue;
             }
             InsertTransform(db, *o, &m);
             if (!BlockCopies(db, rec, m, &copies, &why)) {
-                run.Print("\nCannot explode an insert of " + db.RecordName(rec) + ": it holds " + why + ".");
+                run.Inform("\nCannot explode an insert of " + db.RecordName(rec) + ": it holds " + why + ".");
                 ++refused;
                 continue;
             }
@@ -1222,12 +1222,12 @@ void ExplodeObjects(CommandRun &run, const std::vector<ObjectId> &ids, ExplodeRe
     char buf[96];
     if (locked) {
         std::snprintf(buf, sizeof buf, "\n%d %s on a locked layer.", locked, locked == 1 ? "was" : "were");
-        run.Print(buf);
+        run.Inform(buf);
     }
     if (refused) {
         std::snprintf(buf, sizeof buf, "\n%d %s not able to be exploded.", refused,
                       refused == 1 ? "was" : "were");
-        run.Print(buf);
+        run.Inform(buf);
     }
     result->refused = refused + locked;
 }

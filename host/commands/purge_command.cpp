@@ -228,7 +228,7 @@ bool PurgeKind(CommandRun &run, Kind kind, const std::string &pattern, bool *ver
                     continue;
                 }
             }
-            run.Print(std::string("\nDeleting ") + info.one + " \"" + name + "\".");
+            run.Inform(std::string("\nDeleting ") + info.one + " \"" + name + "\".");
             PurgeObject(kind, id);
             done.insert(id);
             ++purged;
@@ -239,11 +239,11 @@ bool PurgeKind(CommandRun &run, Kind kind, const std::string &pattern, bool *ver
         firstPass = false;
     }
     for (ObjectId id : inUse)
-        run.Print(std::string("\n") + info.title + " \"" + db.RecordName(id) + "\" is in use and was not purged.");
+        run.Inform(std::string("\n") + info.title + " \"" + db.RecordName(id) + "\" is in use and was not purged.");
     char buf[96];
     if (purged) std::snprintf(buf, sizeof buf, "\n%d %s deleted.", purged, purged == 1 ? info.one : info.many);
     else std::snprintf(buf, sizeof buf, "\nNo unreferenced %s found.", info.many);
-    run.Print(buf);
+    run.Inform(buf);
     return true;
 }
 
