@@ -370,17 +370,16 @@ std::string UnicodeToText(const std::u32string &chars, int codepage) {
             else AppendEscape(c, out);
         }
     };
-    // whether byte b, written raw before `after`, would read back as part
-    // of a longer character
-    auto merges = [&](unsigned char b, const std::string &after) {
-        if (after.empty()) return false;
+    // whether byte b, written raw before `after`, would read back as a
+    // character: alone, or with bytes that follow
+    auto readsAsCharacter = [&](unsigned char b, const std::string &after) {
         unsigned char buf[4] = {b, 0, 0, 0};
         size_t n = 1;
         for (size_t k = 0; k < after.size() && n < 4; ++k) buf[n++] = (unsigned char)after[k];
         char32_t c = 0;
         size_t len = 0;
-        if (codepage == kUtf8Codepage) return DecodeUtf8(buf, n, &c) > 1;
-        return cp && cp->Decode(buf, n, &c, &len) && len > 1;
+        if (codepage == kUtf8Codepage) return DecodeUtf8(buf, n, &c) != 0;
+        return cp && cp->Decode(buf, n, &c, &len);
     };
     bool byteEscapes = false;
     for (char32_t c : chars)
@@ -391,9 +390,9 @@ std::string UnicodeToText(const std::u32string &chars, int codepage) {
         for (char32_t c : chars) encode(c, &out);
         return out;
     }
-    // A byte that is no character goes out as that byte unless it would
-    // join what follows it into a character; then as its escape, which
-    // reads back as the same byte. Decided from the end, where what
+    // A byte that is no character goes out as that byte unless this code
+    // page reads it as one, alone or joined to what follows; then as its
+    // escape, which reads back as the same byte. Decided from the end, where what
     // follows each byte is known.
     std::vector<std::string> pieces(chars.size());
     std::string after;   // the first bytes of what follows
@@ -401,7 +400,7 @@ std::string UnicodeToText(const std::u32string &chars, int codepage) {
         char32_t c = chars[i];
         if (IsByteEscape(c)) {
             unsigned char b = (unsigned char)(c - kByteEscape);
-            if (merges(b, after)) AppendEscape(c, &pieces[i]);
+            if (readsAsCharacter(b, after)) AppendEscape(c, &pieces[i]);
             else pieces[i].push_back(char(b));
         } else {
             encode(c, &pieces[i]);

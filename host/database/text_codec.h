@@ -34,8 +34,8 @@ std::u32string TextToUnicode(const std::string &text, int codepage);
 
 // Characters as bytes of `codepage`; a character the code page lacks is
 // written "\U+XXXX" (two of them above U+FFFF) and U+DC80..U+DCFF as the
-// byte they stand for, or as their escape where that byte would join the
-// bytes after it into a character. An escape of a control character is no
+// byte they stand for, or as their escape where the code page would read
+// that byte as a character (alone or with the bytes after it). An escape of a control character is no
 // character: it stays as written.
 std::string UnicodeToText(const std::u32string &chars, int codepage);
 

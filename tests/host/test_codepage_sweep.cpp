@@ -68,6 +68,16 @@ std::vector<std::string> SavedTexts(const std::string &dxf) {
     return out;
 }
 
+std::string Hex(const std::string &s) {
+    std::string out;
+    for (unsigned char c : s) {
+        char b[4];
+        std::snprintf(b, sizeof b, c >= 0x80 ? "%02X " : "%c", c);
+        out += b;
+    }
+    return out;
+}
+
 TEST(CodepageSweep, EveryByteOfEveryCodePageThroughALoadAndASave) {
     for (const Sweep &s : kSweeps) {
         if (!CodepageSupported(s.codepage)) {
@@ -82,7 +92,8 @@ TEST(CodepageSweep, EveryByteOfEveryCodePageThroughALoadAndASave) {
         ASSERT_EQ(saved.size(), texts.size()) << s.name;
         int changed = 0;
         for (size_t i = 0; i < texts.size(); ++i)
-            if (saved[i] != texts[i] && ++changed <= 3) ADD_FAILURE() << s.name << " text " << i << " changed";
+            if (saved[i] != texts[i] && ++changed <= 3)
+                ADD_FAILURE() << s.name << " text " << i << " changed: " << Hex(texts[i]) << " became " << Hex(saved[i]);
         EXPECT_EQ(changed, 0) << s.name;
 
         // every text written anew, as after an edit: the same characters, and
@@ -94,7 +105,8 @@ TEST(CodepageSweep, EveryByteOfEveryCodePageThroughALoadAndASave) {
         changed = 0;
         for (size_t i = 0; i < texts.size(); ++i)
             if (TextToUnicode(saved[i], s.codepage) != TextToUnicode(texts[i], s.codepage) && ++changed <= 3)
-                ADD_FAILURE() << s.name << " text " << i << " written anew changed its characters";
+                ADD_FAILURE() << s.name << " text " << i << " written anew changed its characters: " << Hex(texts[i])
+                              << " became " << Hex(saved[i]);
         EXPECT_EQ(changed, 0) << s.name;
         // and that file reads back into the same database text
         auto reread = dxf_test::ReadText(again);
