@@ -156,7 +156,10 @@ void EnsureLayout(Database &db, ObjectId space, const std::string &name, int tab
     if (link) {
         ObjectId layout = Resolve(db, link->TextString());
         if (layout && db.Get(layout)->type == "LAYOUT") return;
-        if (!HexToHandle(link->TextString(), &named) || db.ByHandle(named)) named = 0;
+        // (not when another object of the file, read but not placed yet, has it)
+        if (!HexToHandle(link->TextString(), &named) || db.ByHandle(named) ||
+            (db.reservedHandle && db.reservedHandle(named)))
+            named = 0;
     }
     ObjectId dict = EnsureNamedDictionary(db, "ACAD_LAYOUT");
     ObjectId layout = named ? 0 : Resolve(db, Entry(*db.Get(dict), name));
