@@ -242,6 +242,8 @@ public:
 
     // Other sections kept as read (CLASSES, THUMBNAILIMAGE ...): name -> raw pairs
     std::vector<std::pair<std::string, GroupList>> extraSections;
+    // texts whose file bytes a plain conversion would not give back (drawing_text.h)
+    std::shared_ptr<struct FileTexts> fileTexts;
 
     // ---- applications
     bool IsAppRegistered(const std::string &name) const;

@@ -71,8 +71,8 @@ ObjectId Resolve(const Database &db, const std::string &hex) {
     return (o && !o->erased) ? id : 0;
 }
 
-ObjectId AddToObjects(Database &db, const std::string &type, GroupList groups) {
-    ObjectId id = db.AddObject(Section::Object, type, std::move(groups));
+ObjectId AddToObjects(Database &db, const std::string &type, GroupList groups, uint64_t handle = 0) {
+    ObjectId id = db.AddObject(Section::Object, type, std::move(groups), handle);
     db.objectsSection.push_back(id);
     return id;
 }
@@ -150,16 +150,23 @@ void EnsureLayout(Database &db, ObjectId space, const std::string &name, int tab
     DbObject *rec = db.Get(space);
     if (!rec) return;
     Group *link = FindGroup(rec->groups, 340);
+    // a pointer to a layout the file lacks: the layout is made under that
+    // handle, so that the pointer stays as it came
+    uint64_t named = 0;
     if (link) {
         ObjectId layout = Resolve(db, link->TextString());
         if (layout && db.Get(layout)->type == "LAYOUT") return;
+        // (not when another object of the file, read but not placed yet, has it)
+        if (!HexToHandle(link->TextString(), &named) || db.ByHandle(named) ||
+            (db.reservedHandle && db.reservedHandle(named)))
+            named = 0;
     }
     ObjectId dict = EnsureNamedDictionary(db, "ACAD_LAYOUT");
-    ObjectId layout = Resolve(db, Entry(*db.Get(dict), name));
+    ObjectId layout = named ? 0 : Resolve(db, Entry(*db.Get(dict), name));
     if (!layout || db.Get(layout)->type != "LAYOUT") {
         std::string key = name;
         for (int n = 2; Resolve(db, Entry(*db.Get(dict), key)); ++n) key = name + " (" + std::to_string(n) + ")";
-        layout = AddToObjects(db, "LAYOUT", LayoutGroups(Hex(db, dict), key, tab, Hex(db, space)));
+        layout = AddToObjects(db, "LAYOUT", LayoutGroups(Hex(db, dict), key, tab, Hex(db, space)), named);
         AddEntry(db, dict, key, layout);
     }
     rec = db.Get(space);
@@ -210,6 +217,17 @@ void CompleteDrawingStructure(Database &db) {
     db.SetSpaces(model, paper);
     EnsureLayout(db, model, "Model", 0);
     EnsureLayout(db, paper, "Layout1", 1);
+    // the other paper spaces (*Paper_Space0, *Paper_Space1 ...) each get theirs too
+    int tab = 2;
+    for (ObjectId rec : db.BlockRecords()) {
+        const DbObject *r = db.Get(rec);
+        if (rec == paper || !r || r->erased) continue;
+        std::string name = UpperAscii(db.RecordName(rec));
+        if (name.size() > 12 && name.compare(0, 12, "*PAPER_SPACE") == 0) {
+            EnsureLayout(db, rec, "Layout" + std::to_string(tab), tab);
+            ++tab;
+        }
+    }
 
     bool hasClasses = false;
     for (const auto &sec : db.extraSections) hasClasses = hasClasses || sec.first == "CLASSES";

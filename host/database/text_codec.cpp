@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -208,7 +209,11 @@ bool Codepage::SystemDecode(const char *bytes, size_t n, char32_t *c) {
     size_t il = n, ol = sizeof out;
     iconv(toUnicode_, nullptr, nullptr, nullptr, nullptr);
     size_t r = iconv(toUnicode_, &ip, &il, &op, &ol);
-    if (r == (size_t)-1 || il != 0 || sizeof out - ol != 4) return false;
+    if (r == (size_t)-1 || il != 0) return false;
+    // converters that combine a letter with a following mark (CP1255, CP1258)
+    // hold the letter back until the input ends: flush it out
+    if (iconv(toUnicode_, nullptr, nullptr, &op, &ol) == (size_t)-1) return false;
+    if (sizeof out - ol != 4) return false;
     *c = char32_t(out[0] | (out[1] << 8) | (out[2] << 16) | (uint32_t(out[3]) << 24));
     return true;
 }
@@ -256,6 +261,8 @@ bool HexValue(const std::string &s, size_t at, size_t digits, uint32_t *v) {
     return true;
 }
 
+bool IsControl(uint32_t c) { return c < 0x20 || c == 0x7F; }
+
 // The escape at text[i] (a backslash): its character and length, or false.
 bool DecodeEscape(const std::string &text, size_t i, char32_t *c, size_t *len) {
     if (i + 2 >= text.size() || text[i + 2] != '+') return false;
@@ -271,6 +278,9 @@ bool DecodeEscape(const std::string &text, size_t i, char32_t *c, size_t *len) {
             v = 0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00);
             *len = 14;
         }
+        // an escape of a control character stays text: decoded it would be
+        // a raw line break or a NUL that cuts the string
+        if (IsControl(v)) return false;
         *c = v;
         return true;
     }
@@ -347,24 +357,89 @@ std::u32string TextToUnicode(const std::string &text, int codepage) {
 }
 
 std::string UnicodeToText(const std::u32string &chars, int codepage) {
-    std::string out;
-    out.reserve(chars.size());
     Codepage *cp = codepage == kUtf8Codepage ? nullptr : Get(codepage);
-    for (char32_t c : chars) {
+    auto encode = [&](char32_t c, std::string *out) {
         if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (IsByteEscape(c)) {
-            out.push_back(char(c - kByteEscape));
+            out->push_back(char(c));
         } else if (codepage == kUtf8Codepage) {
-            if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) AppendEscape(c, &out);
-            else AppendUtf8(c, &out);
+            if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) AppendEscape(c, out);
+            else AppendUtf8(c, out);
         } else {
             const std::string *bytes = cp ? &cp->Encode(c) : nullptr;
-            if (bytes && !bytes->empty()) out += *bytes;
-            else AppendEscape(c, &out);
+            if (bytes && !bytes->empty()) *out += *bytes;
+            else AppendEscape(c, out);
         }
+    };
+    // whether byte b, written raw before `after`, would read back as a
+    // character: alone, or with bytes that follow
+    auto readsAsCharacter = [&](unsigned char b, const std::string &after) {
+        unsigned char buf[4] = {b, 0, 0, 0};
+        size_t n = 1;
+        for (size_t k = 0; k < after.size() && n < 4; ++k) buf[n++] = (unsigned char)after[k];
+        char32_t c = 0;
+        size_t len = 0;
+        if (codepage == kUtf8Codepage) return DecodeUtf8(buf, n, &c) != 0;
+        return cp && cp->Decode(buf, n, &c, &len);
+    };
+    bool byteEscapes = false;
+    for (char32_t c : chars)
+        if (IsByteEscape(c)) byteEscapes = true;
+    std::string out;
+    out.reserve(chars.size());
+    if (!byteEscapes) {
+        for (char32_t c : chars) encode(c, &out);
+        return out;
     }
+    // A byte that is no character goes out as that byte unless this code
+    // page reads it as one, alone or joined to what follows; then as its
+    // escape, which reads back as the same byte. Decided from the end, where what
+    // follows each byte is known.
+    std::vector<std::string> pieces(chars.size());
+    std::string after;   // the first bytes of what follows
+    for (size_t i = chars.size(); i-- > 0;) {
+        char32_t c = chars[i];
+        if (IsByteEscape(c)) {
+            unsigned char b = (unsigned char)(c - kByteEscape);
+            if (readsAsCharacter(b, after)) AppendEscape(c, &pieces[i]);
+            else pieces[i].push_back(char(b));
+        } else {
+            encode(c, &pieces[i]);
+        }
+        after = (pieces[i] + after).substr(0, 4);
+    }
+    for (const std::string &p : pieces) out += p;
     return out;
+}
+
+std::vector<std::string> SplitText(const std::string &text, int codepage, size_t maxBytes) {
+    std::vector<std::string> parts;
+    if (maxBytes < 16) maxBytes = 16;   // room for a character and an escape pair
+    Codepage *cp = codepage == kUtf8Codepage ? nullptr : Get(codepage);
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(text.data());
+    // the length of the piece that starts at i and must stay whole
+    auto unit = [&](size_t i) -> size_t {
+        size_t n = text.size();
+        if (size_t e = EscapeLengthAt(text, i)) return e;
+        if (s[i] == '\\') return i + 1 < n ? 1 + (s[i + 1] < 0x80 ? 1 : 0) : 1;   // a formatting code's letter
+        if (s[i] < 0x80) return 1;
+        char32_t c = 0;
+        size_t len = 0;
+        if (codepage == kUtf8Codepage) len = DecodeUtf8(s + i, n - i, &c);
+        else if (!cp || !cp->Decode(s + i, n - i, &c, &len)) len = 0;
+        return len ? len : 1;
+    };
+    std::string part;
+    for (size_t i = 0; i < text.size();) {
+        size_t len = unit(i);
+        if (!part.empty() && part.size() + len > maxBytes) {
+            parts.push_back(std::move(part));
+            part.clear();
+        }
+        part.append(text, i, len);
+        i += len;
+    }
+    parts.push_back(std::move(part));
+    return parts;
 }
 
 size_t EscapeLengthAt(const std::string &text, size_t pos) {

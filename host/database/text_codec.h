@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace torvel {
 
@@ -33,8 +34,15 @@ std::u32string TextToUnicode(const std::string &text, int codepage);
 
 // Characters as bytes of `codepage`; a character the code page lacks is
 // written "\U+XXXX" (two of them above U+FFFF) and U+DC80..U+DCFF as the
-// byte they stand for.
+// byte they stand for, or as their escape where the code page would read
+// that byte as a character (alone or with the bytes after it). An escape of a control character is no
+// character: it stays as written.
 std::string UnicodeToText(const std::u32string &chars, int codepage);
+
+// Text of `codepage` in parts of at most maxBytes, each cut between two
+// characters, never inside an escape or after the backslash of a code:
+// how a long text is stored in a file's continued groups.
+std::vector<std::string> SplitText(const std::string &text, int codepage, size_t maxBytes);
 
 // Length of the escape that starts at text[pos] (a pair of "\U+" escapes
 // for one character counts whole); 0 when none starts there.

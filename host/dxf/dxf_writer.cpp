@@ -136,6 +136,19 @@ private:
         std::string text = RecodeText(std::string(value), fromCodepage_, toCodepage_);
         Emit(code, text.data(), text.size());
     }
+    // A text the file held otherwise than converting back would give (see
+    // FileTexts): its bytes as they came; false when there is none.
+    bool FileText(int code, const Group &g, uint64_t key) {
+        if (!keptTexts_ || g.kind != ValueKind::String) return false;
+        const std::vector<std::string> *file = FileTextOf(db_, toCodepage_, key, g.TextString());
+        if (!file || file->size() != 1) return false;
+        Emit(code, (*file)[0].data(), (*file)[0].size());
+        return true;
+    }
+    void Text(int code, const Group &g, uint64_t key) {
+        if (!FileText(code, g, key)) Pair(code, g.Text());
+    }
+    size_t WriteLongText(const DbObject &o, size_t begin, size_t end);
     void Int(int code, int64_t v) {
         char buf[24];
         auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -158,6 +171,7 @@ private:
     const Database &db_;
     std::ostream &os_;
     int fromCodepage_, toCodepage_;
+    bool keptTexts_ = db_.fileTexts != nullptr;
     std::string out_;
     const DbObject *current_ = nullptr;   // what is being written, for the message (null: the header)
 };
@@ -201,7 +215,15 @@ void Writer::WriteObject(const DbObject &o, bool paperSpace) {
     bool needSpaceFlag = paperSpace && !FindGroup(o.groups, 67);
     const bool known = KnownType(o.type);
     int tens = 0;   // code 10 groups so far: a hatch's first one is its elevation point
-    for (const Group &g : o.groups) {
+    for (size_t i = 0; i < o.groups.size(); ++i) {
+        const Group &g = o.groups[i];
+        if (g.kind == ValueKind::String) {
+            if (size_t end = LongTextEnd(o.type.str(), o.groups, i); end > i) {
+                i = WriteLongText(o, i, end) - 1;
+                continue;
+            }
+            if (FileText(g.code, g, TextKey(o.id, TextPlace::Group, i))) continue;
+        }
         Dim dim = Dim::Three;
         if (g.kind == ValueKind::Point) dim = PointDim(o.type, known, g.code, g.code == 10 ? tens : 0);
         if (g.code == 10) ++tens;
@@ -210,7 +232,35 @@ void Writer::WriteObject(const DbObject &o, bool paperSpace) {
         if (needSpaceFlag && g.code == 100 && g.Text() == "AcDbEntity") { Int(67, 1); needSpaceFlag = false; }
     }
     if (needSpaceFlag) Int(67, 1);
-    for (const Group &g : o.xdata) WriteGroup(g, Dim::Three);
+    for (size_t i = 0; i < o.xdata.size(); ++i)
+        if (!FileText(o.xdata[i].code, o.xdata[i], TextKey(o.id, TextPlace::XData, i))) WriteGroup(o.xdata[i], Dim::Three);
+}
+
+// A long text's parts (groups [begin, end), 3 groups then a 1) joined,
+// converted whole and cut again between characters of the file's encoding,
+// so that no part ends inside a character; the index after them.
+size_t Writer::WriteLongText(const DbObject &o, size_t begin, size_t end) {
+    std::string joined;
+    bool plain = true;
+    for (size_t k = begin; k < end; ++k) {
+        joined += o.groups[k].Text();
+        if (plain && !PlainLine(o.groups[k].Text())) plain = false;
+    }
+    if (plain) {
+        for (size_t k = begin; k < end; ++k) Emit(o.groups[k].code, o.groups[k].Text().data(), o.groups[k].Text().size());
+        return end;
+    }
+    const std::vector<std::string> *file =
+        keptTexts_ ? FileTextOf(db_, toCodepage_, TextKey(o.id, TextPlace::LongText, begin), joined) : nullptr;
+    std::vector<std::string> parts;
+    if (file) {
+        parts = *file;
+    } else {
+        std::string text = RecodeText(OneLine(joined), fromCodepage_, toCodepage_);
+        parts = SplitText(text, toCodepage_, kTextPartBytes);
+    }
+    for (size_t k = 0; k < parts.size(); ++k) Emit(k + 1 < parts.size() ? 3 : 1, parts[k].data(), parts[k].size());
+    return end;
 }
 
 void Writer::WriteTable(const SymbolTable &t) {
@@ -252,7 +302,10 @@ void Writer::WriteHeader() {
             continue;
         }
         bool twoD = HeaderPoint2D(var.first);
-        for (const Group &g : var.second) WriteGroup(g, twoD ? Dim::Two : Dim::Three);
+        size_t at = size_t(&var - db_.header.data());
+        for (size_t i = 0; i < var.second.size(); ++i)
+            if (!FileText(var.second[i].code, var.second[i], TextKey(uint32_t(at), TextPlace::Header, i)))
+                WriteGroup(var.second[i], twoD ? Dim::Two : Dim::Three);
     }
     if (!sawSeed) { Pair(9, "$HANDSEED"); Pair(5, HandleToHex(db_.NextHandle())); }
     Pair(0, "ENDSEC");
@@ -273,7 +326,9 @@ bool Writer::Run() {
         if (sec.first != "CLASSES") continue;
         Pair(0, "SECTION");
         Pair(2, "CLASSES");
-        for (const Group &g : sec.second) Pair(g.code, g.Text());
+        size_t at = size_t(&sec - db_.extraSections.data());
+        for (size_t i = 0; i < sec.second.size(); ++i)
+            Text(sec.second[i].code, sec.second[i], TextKey(uint32_t(at), TextPlace::Section, i));
         Pair(0, "ENDSEC");
     }
 
@@ -313,7 +368,9 @@ bool Writer::Run() {
         if (sec.first == "CLASSES") continue;
         Pair(0, "SECTION");
         Pair(2, sec.first);
-        for (const Group &g : sec.second) Pair(g.code, g.Text());
+        size_t at = size_t(&sec - db_.extraSections.data());
+        for (size_t i = 0; i < sec.second.size(); ++i)
+            Text(sec.second[i].code, sec.second[i], TextKey(uint32_t(at), TextPlace::Section, i));
         Pair(0, "ENDSEC");
     }
     Pair(0, "EOF");

@@ -170,6 +170,33 @@ std::string RawLoss(const std::map<std::string, long> &before, const std::map<st
     return "";
 }
 
+// The values of a file that hold a byte beyond ASCII or a backslash (texts
+// in a code page, escapes), counted as bytes.
+std::map<std::string, long> ByteTexts(const std::string &text) {
+    std::map<std::string, long> c;
+    std::istringstream in(text);
+    std::string code, value;
+    while (std::getline(in, code) && std::getline(in, value)) {
+        if (!value.empty() && value.back() == '\r') value.pop_back();
+        for (unsigned char b : value)
+            if (b >= 0x80 || b == '\\') {
+                ++c[value];
+                break;
+            }
+    }
+    return c;
+}
+
+// The first text of `before` that `after` holds fewer times, byte for byte.
+std::string LostText(const std::map<std::string, long> &before, const std::map<std::string, long> &after) {
+    for (const auto &kv : before) {
+        auto it = after.find(kv.first);
+        long now = it == after.end() ? 0 : it->second;
+        if (now < kv.second) return "\"" + kv.first.substr(0, 80) + "\" " + std::to_string(kv.second) + " became " + std::to_string(now);
+    }
+    return "";
+}
+
 class InteropCorpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(InteropCorpus, OpensSavesAndOpensAgainLosingNothing) {
@@ -201,6 +228,8 @@ TEST_P(InteropCorpus, OpensSavesAndOpensAgainLosingNothing) {
     const std::string original = tollex_test::ReadFileBytes(path);
     if (original.compare(0, 18, "AutoCAD Binary DXF") != 0) {
         EXPECT_EQ(RawLoss(RawCounts(original), RawCounts(saved)), "");
+        // no command touched an object: every text goes out as the file had it
+        EXPECT_EQ(LostText(ByteTexts(original), ByteTexts(saved)), "");
     }
 
 }

@@ -195,9 +195,9 @@ TEST(CodepageE2E, EscapesOfAnOlderDrawingReachThePluginAsCharacters) {
     ASSERT_HOST_RAN(run);
     EXPECT_TRUE(Has(run.host.transcript, Msg(kFrozen, kLayerBig5))) << run.host.transcript;
     EXPECT_TRUE(run.Frozen(kLayerBig5));
-    // back in 1252: what it lacks as escapes again, é as its byte
-    EXPECT_TRUE(Has(run.saved, "  2\n\\U+5716\\U+5C64\\U+7532\n"));
-    EXPECT_TRUE(Has(run.saved, "  1\ncaf\xE9 \\U+D55C \\U+56FE\n")) << "the \\M+ escape is written as \\U+";
+    // back in 1252 as they came: texts no command changed keep their escapes
+    EXPECT_TRUE(Has(run.saved, "  2\n\\U+5716\\u+5c64\\U+7532\n"));
+    EXPECT_TRUE(Has(run.saved, "  1\ncaf\xE9 \\u+d55c \\M+5CDBC\n"));
 }
 
 TEST(CodepageE2E, ACodePageThisSystemCannotConvertIsRefused) {

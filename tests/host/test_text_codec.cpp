@@ -74,6 +74,53 @@ TEST(TextCodec, EveryCharacterSurvivesARoundTripThroughAnyCodePage) {
     }
 }
 
+TEST(TextCodec, CodePagesWhoseConvertersCombineMarksLoseNoLetter) {
+    // Công ty Xây Đà và Hà (1258) and שלום abc (1255): their converters hold
+    // a letter back for a mark that may follow
+    const RecodeCase cases[] = {
+        {"Vietnamese", "C\xF4ng ty X\xE2y \xD0\xE0 v\xE0 H\xE0", 1258, kUtf8Codepage,
+         "C\xC3\xB4ng ty X\xC3\xA2y \xC4\x90\xC3\xA0 v\xC3\xA0 H\xC3\xA0"},
+        {"Vietnamese, a letter last", "\xF4", 1258, kUtf8Codepage, "\xC3\xB4"},
+        {"Vietnamese, a letter and its mark", "a\xEC", 1258, kUtf8Codepage, "a\xCC\x81"},
+        {"Hebrew", "\xF9\xEC\xE5\xED abc", 1255, kUtf8Codepage, "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc"},
+        {"Hebrew back", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc", kUtf8Codepage, 1255, "\xF9\xEC\xE5\xED abc"},
+        {"Vietnamese through Big5", "C\xF4ng ty", 1258, 950, "C\\U+00F4ng ty"},
+    };
+    for (const RecodeCase &c : cases) EXPECT_EQ(RecodeText(c.text, c.from, c.to), c.expected) << c.what;
+}
+
+TEST(TextCodec, ABytePageCannotDecodeNeverJoinsWhatFollows) {
+    // 0xA4 starts a Big5 character with 'X' or a backslash after it: written
+    // as its escape there, as the byte where nothing can join it
+    const RecodeCase cases[] = {
+        {"before a letter", "\xA4X", kUtf8Codepage, 950, "\\U+DCA4X"},
+        {"before an escape", "\xA4\xED\x95\x9C", kUtf8Codepage, 950, "\\U+DCA4\\U+D55C"},
+        {"at the end", "X\xA4", kUtf8Codepage, 950, "X\xA4"},
+        {"before a space (no trail byte)", "\xA4 ", kUtf8Codepage, 950, "\xA4 "},
+        {"two bytes 1253 lacks that UTF-8 reads as one character", "\xD2\x81", 1253, kUtf8Codepage, "\\U+DCD2\x81"},
+        {"a byte Big5 reads as a character alone", "\x80", 932, 950, "\\U+DC80"},
+        {"an escape of a control character stays", "a\\U+000Ab\\U+0000", 1252, 950, "a\\U+000Ab\\U+0000"},
+    };
+    for (const RecodeCase &c : cases) EXPECT_EQ(RecodeText(c.text, c.from, c.to), c.expected) << c.what;
+    // and back to the file's encoding: the same byte
+    EXPECT_EQ(RecodeText("\\U+DCA4X", 950, kUtf8Codepage), "\xA4X");
+}
+
+TEST(TextCodec, LongTextsAreCutBetweenCharacters) {
+    // "a" then 中 (Big5 A4 A4) ...: a cut every 6 bytes would fall inside one
+    std::string big5 = "a\xA4\xA4\xA4\xA4\xA4\xA4\xB3\x5C\xA4\xA4\\U+D55Cb";
+    std::vector<std::string> parts = SplitText(big5, 950, 16);
+    std::string joined;
+    for (const std::string &p : parts) {
+        EXPECT_LE(p.size(), 16u);
+        EXPECT_EQ(RecodeText(p, 950, kUtf8Codepage).find("\\U+DC"), std::string::npos) << "a lone byte in a part";
+        joined += p;
+    }
+    EXPECT_EQ(joined, big5);
+    EXPECT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[1], "\\U+D55Cb") << "an escape is not cut";
+}
+
 TEST(TextCodec, TypedLinesAreUtf8OrBytesOfTheCodePage) {
     EXPECT_EQ(TypedTextToCodepage(kUtf8Layer, 950), kBig5Layer);
     EXPECT_EQ(TypedTextToCodepage(kBig5Layer, 950), kBig5Layer) << "not UTF-8: taken as it is";
@@ -155,11 +202,9 @@ TEST(DrawingText, FileCodePageFollowsVersionAndHeader) {
     EXPECT_EQ(FileCodepageOf(*ReadWithLayer("AC1018", "ANSI_1251", "0")), 1251);
     EXPECT_EQ(FileCodepageOf(*ReadWithLayer("AC1018", "", "0")), DatabaseCodepage());
     EXPECT_EQ(FileCodepageOf(*ReadWithLayer("AC1018", "KLINGON", "0")), DatabaseCodepage());
-    // a drawing that named no code page says which one its text is in now
-    auto unnamed = ReadWithLayer("AC1018", "", "0");
-    ASSERT_TRUE(unnamed->HeaderVar("$DWGCODEPAGE"));
-    EXPECT_EQ(GroupString(*unnamed->HeaderVar("$DWGCODEPAGE"), 3), "ANSI_950");
-    EXPECT_EQ(unnamed->header[1].first, "$DWGCODEPAGE") << "after $ACADVER, where the format has it";
+    // a drawing that named no code page keeps naming none: other programs
+    // read it in their own, as they read the file it came from
+    EXPECT_FALSE(ReadWithLayer("AC1018", "", "0")->HeaderVar("$DWGCODEPAGE"));
     EXPECT_FALSE(ReadWithLayer("AC1032", "", "0")->HeaderVar("$DWGCODEPAGE")) << "UTF-8 needs none";
     auto empty = Database::CreateEmpty();
     EXPECT_EQ(FileCodepageOf(*empty), DatabaseCodepage()) << "a new drawing is in the host's code page";
