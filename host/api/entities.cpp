@@ -184,6 +184,8 @@ void ResetEntmakeState() {
     remake = Remake();
 }
 
+void ForgetRemake() { remake = Remake(); }
+
 static bool IsPartType(const std::string &type) { return type == "ATTRIB" || type == "VERTEX" || type == "SEQEND"; }
 
 static void NoteRemake(const std::string &type, ObjectId source, ObjectId made) {
