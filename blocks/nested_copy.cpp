@@ -106,6 +106,18 @@ int RecordFlags(const char *table, const std::string &name) {
     return blocks::GroupShort(list.get(), 70, 0);
 }
 
+// The current text style (TEXTSTYLE), or "" when it is not one a text can
+// use: missing, or itself a shape style.
+std::string CurrentTextStyle() {
+    sds_resbuf value;
+    value.rbnext = nullptr;
+    if (sds_getvar("TEXTSTYLE", &value) != RTNORM || value.restype != RTSTR || !value.resval.rstring) return "";
+    std::string name = value.resval.rstring;
+    sds_free(value.resval.rstring);
+    int flags = RecordFlags("style", name);
+    return flags < 0 || (flags & 1) ? "" : name;
+}
+
 // The block definition's header, read.
 HeldList BlockHeader(const std::string &block, sds_name header) {
     if (block.empty() || sds_tblobjname("block", block.c_str(), header) != RTNORM) return HeldList();
@@ -132,7 +144,8 @@ void FixTableReferences(sds_resbuf **list) {
         int flags = RecordFlags(ref.table, node->resval.rstring);
         if (flags < 0 || !(flags & 1)) continue;
         // a frozen layer, a shape style: the host's current setting applies
-        if (ref.code == 7) SetText(node, "textstyle");
+        std::string current = ref.code == 7 ? CurrentTextStyle() : std::string();
+        if (!current.empty()) SetText(node, current);
         else RemoveFirst(list, ref.code);
     }
 }

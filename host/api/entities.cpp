@@ -166,9 +166,114 @@ struct PendingBlock {
 static PendingBlock pendingBlock;
 static ObjectId openComplex = 0;        // INSERT/POLYLINE waiting for SEQEND (outside a block)
 
+// An object made again from the list of one the drawing holds (the list's
+// -1 names it) together with its parts, the way a plug-in rebuilds an object
+// it cannot edit in place: make the new one, then delete the old. When the
+// delete comes, the old object takes the new one's content and the new one
+// goes: the object keeps its handle, layout, groups and place in the drawing
+// order, and undo puts back what it was.
+struct Remake {
+    ObjectId source = 0, made = 0;
+    std::vector<std::pair<ObjectId, ObjectId>> parts;   // (part it came from or 0, part made)
+};
+static Remake remake;
+
 void ResetEntmakeState() {
     pendingBlock = PendingBlock();
     openComplex = 0;
+    remake = Remake();
+}
+
+void ForgetRemake() { remake = Remake(); }
+
+static bool IsPartType(const std::string &type) { return type == "ATTRIB" || type == "VERTEX" || type == "SEQEND"; }
+
+static void NoteRemake(const std::string &type, ObjectId source, ObjectId made) {
+    Database &db = Host::Get().Db();
+    const DbObject *from = db.Get(source);
+    if (!IsPartType(type)) {
+        remake = Remake();
+        if (from && !from->erased && from->section == Section::Entity && from->owner == from->block &&
+            from->type == type && source != made) {
+            remake.source = source;
+            remake.made = made;
+        }
+        return;
+    }
+    if (!remake.made || db.Get(made)->owner != remake.made) return;
+    bool fromPart = from && !from->erased && from->owner == remake.source && from->type == type;
+    remake.parts.push_back({fromPart ? source : 0, made});
+}
+
+// The live parts (attributes, vertices, end marker) of a main entity.
+static std::vector<ObjectId> PartsOf(const Database &db, const DbObject &parent) {
+    std::vector<ObjectId> out;
+    const BlockDef *def = db.Block(parent.block);
+    if (!def) return out;
+    for (size_t i = parent.order + 1; i < def->entities.size(); ++i) {
+        const DbObject *p = db.Get(def->entities[i]);
+        if (!p || p->owner != parent.id) break;
+        if (!p->erased) out.push_back(p->id);
+    }
+    return out;
+}
+
+// Where an object's own groups end and its content begins: the handle, the
+// 102 blocks and the owner come before the first subclass marker (in a list
+// without markers, they are the handle, the 102 blocks and the first 330).
+static void SplitOwnGroups(const GroupList &g, GroupList *own, GroupList *content) {
+    bool markers = std::any_of(g.begin(), g.end(), [](const Group &x) { return x.code == 100; });
+    bool inContent = false, in102 = false, ownerSeen = false;
+    for (const Group &x : g) {
+        if (markers) {
+            inContent = inContent || x.code == 100;
+            (inContent ? content : own)->push_back(x);
+            continue;
+        }
+        bool mine = in102 || x.code == 5 || x.code == 102 || (x.code == 330 && !ownerSeen);
+        if (x.code == 102) in102 = !x.Text().empty() && x.Text()[0] == '{';
+        if (x.code == 330 && !in102) ownerSeen = true;
+        (mine ? own : content)->push_back(x);
+    }
+}
+
+// The old object takes the made one's content, keeping its own groups.
+static void TakeContent(Database &db, ObjectId old, ObjectId made) {
+    GroupList own, unused, content;
+    SplitOwnGroups(db.Get(old)->groups, &own, &unused);
+    SplitOwnGroups(db.Get(made)->groups, &unused, &content);
+    own.insert(own.end(), content.begin(), content.end());
+    db.SetGroups(old, std::move(own));
+    db.SetXData(old, db.Get(made)->xdata.Groups());
+}
+
+// sds_entdel of the object just made again: true when the old object took
+// the new one's place (see Remake); false leaves the delete as it is.
+static bool TakeBackRemake(ObjectId id) {
+    Database &db = Host::Get().Db();
+    if (!remake.source || remake.source != id) return false;
+    Remake r = remake;
+    remake = Remake();
+    const DbObject *made = db.Get(r.made);
+    const DbObject *old = db.Get(id);
+    if (!made || made->erased || !old || old->erased || openComplex == r.made) return false;
+    // each part made comes from a part of the old object, in its order
+    std::vector<ObjectId> oldParts = PartsOf(db, *old);
+    if (PartsOf(db, *made).size() != r.parts.size()) return false;
+    size_t next = 0;
+    for (const auto &p : r.parts) {
+        auto at = std::find(oldParts.begin() + long(next), oldParts.end(), p.first);
+        if (!p.first || at == oldParts.end()) return false;
+        next = size_t(at - oldParts.begin()) + 1;
+    }
+    TakeContent(db, id, r.made);
+    for (ObjectId part : oldParts) {
+        auto kept = std::find_if(r.parts.begin(), r.parts.end(), [&](const auto &p) { return p.first == part; });
+        if (kept != r.parts.end()) TakeContent(db, part, kept->second);
+        else db.SetErased(part, true);
+    }
+    db.SetErased(r.made, true);
+    return true;
 }
 
 // Fills the groups a new entity takes from the current settings.
@@ -191,6 +296,81 @@ static void ApplyCurrentSettings(GroupList &g) {
         h.GetVar("CELTYPE", &v);
         if (UpperAscii(v.TextString()) != "BYLAYER" && !v.Text().empty()) g.push_back(Group::Str(6, v.TextString()));
     }
+}
+
+// The subclass markers of a list, in order.
+static std::vector<std::string> Markers(const GroupList &g) {
+    std::vector<std::string> out;
+    for (const Group &x : g)
+        if (x.code == 100) out.push_back(x.TextString());
+    return out;
+}
+
+// Whether some type's layout uses this subclass marker.
+static bool IsKnownMarker(const std::string &marker) {
+    static const std::vector<std::string> known = [] {
+        std::vector<std::string> out;
+        for (const char *type : {"LINE", "CIRCLE", "ARC", "TEXT", "ATTRIB", "ATTDEF", "MTEXT", "POINT", "INSERT",
+                                 "LWPOLYLINE", "POLYLINE", "ELLIPSE", "SOLID", "3DFACE", "DIMENSION", "LEADER",
+                                 "HATCH", "SPLINE", "VIEWPORT", "XLINE", "RAY", "SHAPE", "TOLERANCE"}) {
+            GroupList g{Group::Str(8, "0")};
+            NormalizeEntity(type, g);
+            for (const std::string &m : Markers(g))
+                if (m != "AcDbEntity") out.push_back(m);
+        }
+        return out;
+    }();
+    return std::find(known.begin(), known.end(), marker) != known.end();
+}
+
+// Puts an entity list a plug-in built into the shape the file format wants:
+// AcDbEntity first, then the type's own subclass sections, each group in its
+// section. A list without markers is laid out from scratch; so is one whose
+// markers are not the type's (a list read from another type, markers lost or
+// renamed), so that no group sits under a marker that does not own it. A list
+// whose markers are right keeps its order; only common entity groups tacked
+// on at its end (a colour, a linetype, the visibility a plug-in adds) move
+// back into AcDbEntity. Groups `before` has stay where they are: an object's
+// own unusual layout survives an unchanged entmod.
+static void ShapeEntity(const std::string &type, GroupList &body, const GroupList *before = nullptr) {
+    GroupList shaped;
+    shaped.reserve(body.size() + 4);
+    for (const Group &g : body)
+        if (g.code != 100) shaped.push_back(g);
+    NormalizeEntity(type, shaped);
+    std::vector<std::string> want = Markers(shaped);
+    if (want.empty()) return;   // a type whose layout is not known: as given
+    std::vector<std::string> have = Markers(body);
+    if (have != want) {
+        // markers that are merely other than the layout knows (a subclass of
+        // a newer format) stay; a list without the entity marker first, or
+        // with a marker of another type, is laid out anew
+        bool foreign = have.empty() || have.front() != "AcDbEntity";
+        for (const std::string &m : have)
+            foreign = foreign || (std::find(want.begin(), want.end(), m) == want.end() && IsKnownMarker(m));
+        if (foreign) body = std::move(shaped);
+        return;
+    }
+    // codes of the AcDbEntity section, as the layout places them
+    std::vector<int> common;
+    size_t marker = 0;
+    for (const Group &g : shaped) {
+        if (g.code == 100) ++marker;
+        else if (marker == 1) common.push_back(g.code);
+    }
+    auto isCommon = [&](const Group &g) {
+        return std::find(common.begin(), common.end(), g.code) != common.end() && !(before && FindGroup(*before, g.code));
+    };
+    size_t tail = body.size();
+    while (tail > 0 && isCommon(body[tail - 1])) --tail;
+    if (tail == body.size()) return;
+    // the end of the AcDbEntity section: the second marker
+    size_t at = body.size();
+    marker = 0;
+    for (size_t i = 0; i < body.size(); ++i)
+        if (body[i].code == 100 && ++marker == 2) { at = i; break; }
+    if (at >= tail) return;
+    std::rotate(body.begin() + long(at), body.begin() + long(tail), body.end());
 }
 
 // Groups every object of a type must have to be usable.
@@ -231,13 +411,18 @@ static int FinishBlock() {
     std::string name = GroupString(hdr, 2);
     int flags = int(GroupInt(hdr, 70));
     bool anonymous = (flags & 1) || (!name.empty() && name[0] == '*');
-    if (anonymous) {
+    // "*U" (a prefix alone) asks for a new anonymous block; the full name of
+    // one the drawing has ("*U12", read back from its header) redefines it
+    bool fullName = name.size() > 2 && name[0] == '*' &&
+                    std::all_of(name.begin() + 2, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    bool redefine = db.BlockByName(name) && (!anonymous || fullName);
+    if (anonymous && !redefine) {
         std::string prefix = "*U";
         if (name.size() >= 2 && name[0] == '*') prefix = std::string("*") + char(std::toupper((unsigned char)name[1]));
         if (prefix == "*") prefix = "*U";
         name = db.NewAnonymousBlockName(prefix);
         flags |= 1;
-    } else if (db.BlockByName(name)) {
+    } else if (redefine) {
         // redefinition: the old definition's objects are replaced
         ObjectId rec = db.BlockByName(name);
         BlockDef *def = db.Block(rec);
@@ -331,15 +516,19 @@ int SDS_CALL sds_entmod(const struct sds_resbuf *elist) {
         if (const Group *own = FindGroup(o->groups, 330)) result.insert(result.begin() + 1, *own);
     if (o->section == Section::Entity) {
         if (const Group *lay = FindGroup(result, 8); lay && !EnsureLayer(lay->TextString())) return RTERROR;
-        NormalizeEntity(o->type, result);
+        ShapeEntity(o->type, result, &o->groups);
     } else if (o->section == Section::TableRecord) {
         std::string newName = GroupString(result, 2);
         ObjectId other = db.FindRecord(o->type, newName);
         if (newName.empty() || (other && other != id)) return RTERROR;
         if (o->type == "LAYER" && newName != db.RecordName(id) && !ValidLayerName(newName)) return RTERROR;
     }
+    // a dimension whose text or measurement changed shows the new text
+    bool redraw = o->type == "DIMENSION" && (GroupString(o->groups, 1) != GroupString(result, 1) ||
+                                             GroupReal(o->groups, 42) != GroupReal(result, 42));
     db.SetGroups(id, std::move(result));
     if (marker) db.SetXData(id, std::move(mergedX));
+    if (redraw) RedrawDimensionText(id);
     return RTNORM;
 }
 
@@ -359,9 +548,20 @@ int SDS_CALL sds_entmake(const struct sds_resbuf *elist) {
     SplitXData(all, &groups, &xdata, &marker);
     std::string type;
     GroupList body;
+    bool in102 = false, marked = false;
     for (const Group &g : groups) {
+        marked = marked || g.code == 100;
         if (g.code == 0 && type.empty()) type = UpperAscii(g.TextString());
-        else if (g.code != -1 && g.code != 5 && g.code != 105 && g.code != 330) body.push_back(g);
+        else if (g.code == 360 && !marked) continue;   // the old object's extension dictionary
+        else if (g.code == 102) {
+            // reactors and extension dictionaries are the old object's: a new
+            // one starts without them (a lone "}" of a list cut short too)
+            in102 = !g.Text().empty() && g.Text()[0] == '{';
+        } else if (in102) {
+            continue;
+        } else if (g.code != -1 && g.code != 5 && g.code != 105 && g.code != 330) {
+            body.push_back(g);
+        }
     }
     if (type.empty()) return RTERROR;
     for (const Group &x : xdata)
@@ -388,14 +588,14 @@ int SDS_CALL sds_entmake(const struct sds_resbuf *elist) {
         // objects of a block definition: layer "0" unless given
         if (!FindGroup(body, 8)) body.push_back(Group::Str(8, "0"));
         if (!EnsureLayer(GroupString(body, 8))) return RTREJ;
-        NormalizeEntity(type, body);
+        ShapeEntity(type, body);
         pendingBlock.entities.push_back({type, body, xdata});
         return RTNORM;
     }
     ApplyCurrentSettings(body);
     if (!EnsureLayer(GroupString(body, 8))) return RTREJ;
     if (type == "INSERT" && !db.BlockByName(GroupString(body, 2))) return RTREJ;
-    NormalizeEntity(type, body);
+    ShapeEntity(type, body);
     ObjectId space = GroupInt(body, 67) == 1 ? db.PaperSpace() : db.ModelSpace();
     ObjectId id;
     if ((type == "ATTRIB" || type == "VERTEX" || type == "SEQEND") && openComplex &&
@@ -420,6 +620,10 @@ int SDS_CALL sds_entmake(const struct sds_resbuf *elist) {
         if (type == "POLYLINE" || (type == "INSERT" && GroupInt(db.Get(id)->groups, 66) == 1)) openComplex = id;
     }
     if (!xdata.empty()) db.Get(id)->xdata = xdata;
+    ObjectId source = 0;
+    for (const sds_resbuf *rb = elist; rb; rb = rb->rbnext)
+        if (rb->restype == -1) { source = h.IdOf(rb->resval.rlname); break; }
+    NoteRemake(type, source, id);
     return RTNORM;
 }
 
@@ -431,6 +635,7 @@ int SDS_CALL sds_entdel(const sds_name ent) {
     if (!o || o->section != Section::Entity) return RTERROR;
     if (o->owner != o->block) return RTERROR;   // attributes and vertices go with their parent
     if (IsLayerLockedId(id)) return RTERROR;
+    if (!o->erased && TakeBackRemake(id)) return RTNORM;
     db.SetErased(id, !o->erased);
     return RTNORM;
 }

@@ -19,6 +19,12 @@ bool EnsureLayer(const std::string &name);
 sds_resbuf *EntityList(ObjectId id, const sds_resbuf *apps);
 long XDataSize(const GroupList &xdata);
 void ResetEntmakeState();
+// Ends the pairing of an object made again with the delete of its original:
+// it holds within one plug-in command only.
+void ForgetRemake();
+// Makes the TEXT or MTEXT of a dimension's block show what the dimension's
+// text (group 1) says, "<>" standing for the measurement.
+void RedrawDimensionText(ObjectId dimension);
 
 // Input: one answer from the command line (queued host answers first).
 // Returns false at the end of input. ReadAnswer takes the rest of the typed

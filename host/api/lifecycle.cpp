@@ -6,6 +6,7 @@
 
 #include "api/coroutine.h"
 #include "api/host.h"
+#include "api/host_internal.h"
 #include "api/plugin.h"
 
 #if defined(_WIN32)
@@ -93,7 +94,9 @@ bool CallPluginFunction(const std::string &typed) {
     h.undo.BeginGroup();
     ++h.commandDepth;
     long selectedBefore = h.pickFirstChanges;
+    ForgetRemake();
     SendRequest(SDS_RQSUBR, it->second);
+    ForgetRemake();
     --h.commandDepth;
     h.undo.EndGroup();
     h.currentFunction = -1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "blocks/block_test_support.h"
+#include "xdata/ezdxf_query.h"
 
 namespace {
 
@@ -289,6 +290,84 @@ TEST(NestedCopy, RotatedUcsIsTheUsersAgainAndTheCopyLiesInWorldPlace) {
     ASSERT_TRUE(xdir && !xdir->empty());
     EXPECT_NEAR(xdir->front().point[0], std::cos(30 * M_PI / 180), 1e-9);
     EXPECT_NEAR(xdir->front().point[1], std::sin(30 * M_PI / 180), 1e-9);
+}
+
+// What another program reads from the saved drawing: ezdxf's answer to the
+// query, or the test is skipped where ezdxf is not installed.
+#define EZDXF_OR_SKIP(out, run, script)                                                    \
+    bool available_ = false;                                                               \
+    std::string out = tollex_test::EzdxfQuery((run).host.output_dxf, script, &available_); \
+    if (!available_) GTEST_SKIP() << "python3 with ezdxf is not available"
+
+TEST(NestedCopy, ANestedAttributeComesOutAsADefinitionOtherProgramsRead) {
+    // ATTRIB ROOM = KITCHEN on layer NOTES, of an insert nested in HOLDER
+    BlockText tag{"TAG", 0, 0, {block_test::Attribute("ATTDEF", "ROOM", "", 0, 0)}};
+    Ent tagInsert = InsertAt("TAG", {2, 2, 1, 1, 0, 0, 0});
+    tagInsert.I(66, 1);
+    Ent attrib = block_test::Attribute("ATTRIB", "ROOM", "KITCHEN", 2, 2, 0, "NOTES");
+    std::string holder = "0\nBLOCK\n8\n0\n2\nHOLDER\n70\n0\n10\n0\n20\n0\n30\n0\n3\nHOLDER\n" + tagInsert.Dxf() +
+                         attrib.Dxf() + "0\nSEQEND\n8\n0\n0\nENDBLK\n8\n0\n";
+    std::string dxf = DrawingDxf({{"NOTES", 0}}, {}, InsertAt("HOLDER", {100, 0, 1, 1, 0, 0, 0}).Dxf());
+    dxf.replace(dxf.find("2\nBLOCKS\n") + 9, 0, BlockDxf(tag) + holder);
+
+    Result run = RunScript(dxf, "ncopy\n102.5,3\n\n0,0\n0,0\n");
+    ASSERT_RAN(run);
+    ASSERT_EQ(run.Live("ATTDEF").size(), 1u) << run.transcript();
+    EZDXF_OR_SKIP(seen, run,
+                  "for e in doc.modelspace().query('ATTDEF'):\n"
+                  "    p = e.dxf.insert\n"
+                  "    print(e.dxf.tag, e.dxf.text, e.dxf.prompt, e.dxf.layer, round(p.x, 6), round(p.y, 6))\n");
+    EXPECT_EQ(seen, "ROOM KITCHEN KITCHEN NOTES 102.0 2.0\n");
+    bool checked = false;
+    EXPECT_EQ(run.Audit(&checked), "");
+}
+
+TEST(NestedCopy, AnObjectOfAMultipleInsertShowsInTheCopyAndLeavesNoSpareBlock) {
+    // the host does not explode a multiple insert: the copy is an insert of
+    // an anonymous block, which is made visible again under its own name
+    BlockText cell{"CELL", 0, 0, {block_test::Line("0", 0, 0, 4, 0)}};
+    Ent grid = InsertAt("CELL", {10, 10, 1, 1, 0, 0, 0});
+    grid.I(70, 2).R(44, 20);
+    Result run = RunScript(DrawingDxf({}, {cell}, grid.Dxf()), "ncopy\n12,10\n\n0,0\n0,0\n");
+    ASSERT_RAN(run);
+    EXPECT_EQ(AnonymousBlocks(run), 1) << run.transcript();
+    std::vector<const torvel::DbObject *> copies;
+    for (const torvel::DbObject *o : run.Live("INSERT"))
+        if (torvel::GroupString(o->groups, 2).rfind("*U", 0) == 0) copies.push_back(o);
+    ASSERT_EQ(copies.size(), 1u) << run.transcript();
+    std::vector<const torvel::DbObject *> shown = run.BlockMembers(torvel::GroupString(copies[0]->groups, 2), "LINE");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(torvel::GroupInt(shown[0]->groups, 60), 0) << "the copy is invisible";
+    EZDXF_OR_SKIP(seen, run,
+                  "for e in doc.modelspace().query('INSERT'):\n"
+                  "    if e.dxf.name.startswith('*U'):\n"
+                  "        print(e.dxf.name, [x.dxf.invisible for x in doc.blocks[e.dxf.name]])\n"
+                  "print(len([b for b in doc.blocks if b.name.startswith('*U')]))\n");
+    EXPECT_NE(seen.find(" [0]\n1\n"), std::string::npos) << seen;
+}
+
+TEST(NestedCopy, ATextInAShapeStyleTakesTheCurrentTextStyle) {
+    BlockText note{"NOTE", 0, 0, {}};
+    Ent text("TEXT");
+    text.S(8, "0").P(10, 1, 1).R(40, 2).S(1, "AB").S(7, "SYMBOLS");
+    note.members.push_back(text);
+    std::string dxf = DrawingDxf({}, {note}, InsertAt("NOTE", {50, 50, 1, 1, 0, 0, 0}).Dxf());
+    // a shape style, a text style made current
+    dxf.replace(dxf.find("0\nTABLE\n2\nLAYER\n"), 0,
+                "0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nStandard\n70\n0\n40\n0\n41\n1\n3\ntxt\n"
+                "0\nSTYLE\n2\nSYMBOLS\n70\n1\n40\n0\n41\n1\n3\nsymbols.shx\n"
+                "0\nSTYLE\n2\nLABELS\n70\n0\n40\n0\n41\n1\n3\nromans\n0\nENDTAB\n");
+    dxf.replace(dxf.find("0\nENDSEC\n"), 0, "9\n$TEXTSTYLE\n7\nLABELS\n");
+    Result run = RunScript(dxf, "ncopy\n51.5,52\n\n0,0\n0,0\n");
+    ASSERT_RAN(run);
+    std::vector<const torvel::DbObject *> texts = run.Texts("AB");
+    ASSERT_EQ(texts.size(), 1u) << run.transcript();
+    EXPECT_EQ(torvel::GroupString(texts[0]->groups, 7), "LABELS");
+    EXPECT_FALSE(run.db->FindRecord("STYLE", "textstyle"));
+    EZDXF_OR_SKIP(seen, run,
+                  "t = doc.modelspace().query('TEXT')[0]\n"
+                  "print(t.dxf.style, t.dxf.style in doc.styles)\n");
+    EXPECT_EQ(seen, "LABELS True\n");
 }
 
 }  // namespace

@@ -259,9 +259,9 @@ TEST(Laymrg, MergesTwoLayersEverywhereIntoATypedTarget) {
 
     std::vector<std::string> model = Model(run);
     // the attribute of 200 moved in place; 201, whose end marker lay on B,
-    // was made again with the end marker on its own layer
+    // was made again with the end marker on its own layer, under its handle
     EXPECT_EQ(run.EntityLayer("200"), "M");
-    EXPECT_EQ(run.EntityLayer("201"), "<missing>");
+    EXPECT_EQ(run.EntityLayer("201"), "M");
     EXPECT_EQ(CountOf(model, "INSERT:M"), 4);
     EXPECT_EQ(CountOf(model, "ATTRIB:TGT"), 2);
     EXPECT_EQ(CountOf(model, "ATTRIB:M"), 2);
@@ -394,12 +394,13 @@ TEST(Laydel, DeletesALayerEverywhereAndRebuildsItsBlocks) {
 
     std::vector<std::string> model = Model(run);
     EXPECT_EQ(run.EntityLayer("201"), "M");
-    // 202 lost its attribute on A and was made again with the other one
-    EXPECT_EQ(run.EntityLayer("202"), "<missing>");
+    // 202 lost its attribute on A and was made again with the other one,
+    // keeping its handle
+    EXPECT_EQ(run.EntityLayer("202"), "M");
     EXPECT_EQ(CountOf(model, "ATTRIB:M"), 1);
     // 203 on the locked layer lost its only attribute: made again without
-    // attributes, and its layer is locked again
-    EXPECT_EQ(run.EntityLayer("203"), "<missing>");
+    // attributes (under its handle), and its layer is locked again
+    EXPECT_EQ(run.EntityLayer("203"), "L");
     EXPECT_EQ(CountOf(model, "INSERT:L"), 1);
     EXPECT_EQ(CountOf(model, "SEQEND:L"), 0);
     EXPECT_TRUE(run.Locked("L"));
