@@ -139,7 +139,7 @@ long XDataSize(const GroupList &xdata) {
         switch (g.kind) {
         case ValueKind::String: size += long(g.Text().size()) + 1; break;
         case ValueKind::Handle: size += 8; break;
-        case ValueKind::Binary: size += long(g.Text().size() / 2) + 1; break;
+        case ValueKind::Binary: size += long(g.Text().size()) + 1; break;
         case ValueKind::Point: size += 24; break;
         case ValueKind::Real: size += 8; break;
         case ValueKind::Int16: size += 2; break;
@@ -295,7 +295,7 @@ int SDS_CALL sds_entmod(const struct sds_resbuf *elist) {
     if (!o || o->erased) return RTERROR;
     GroupList all, groups, xdata;
     std::string err;
-    if (!ListToGroups(elist->rbnext, &all, &err)) return RTERROR;
+    if (!ListToGroups(elist->rbnext, &all, &err, ListAngles::Object, o->type.str(), &o->groups)) return RTERROR;
     bool marker = false;
     SplitXData(all, &groups, &xdata, &marker);
     // the type cannot change; -1 and the handle are the host's
