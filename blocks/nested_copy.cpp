@@ -13,11 +13,6 @@ using blocks::GroupText;
 using blocks::HeldList;
 
 namespace {
-// The host gives an insert's rotation (group 50) in degrees.
-const double kRadiansPerDegree = 3.14159265358979323846 / 180;
-}  // namespace
-
-namespace {
 
 // ---- list editing ------------------------------------------------------
 
@@ -300,7 +295,7 @@ void CompensateBasePoint(const sds_name newInsert, const sds_name container) {
         const sds_resbuf *n = FindGroupCode(outer.get(), code);
         return n ? n->resval.rreal : fallback;
     };
-    double sx = real(41, 1), sy = real(42, 1), sz = real(43, 1), angle = real(50, 0) * kRadiansPerDegree;
+    double sx = real(41, 1), sy = real(42, 1), sz = real(43, 1), angle = real(50, 0);
     double x = b[0] * sx, y = b[1] * sy, z = b[2] * sz;
     double c = std::cos(angle), s = std::sin(angle);
     double shift[3] = {c * x - s * y, s * x + c * y, z};

@@ -120,9 +120,11 @@ static bool MergeXData(const GroupList &current, const GroupList &incoming, Grou
     if (!incoming.empty() && incoming.front().code != 1001) return false;
     split(incoming, &in);
     for (auto &app : in) {
-        if (!db.IsAppRegistered(app.first)) return false;
         auto it = std::find_if(apps.begin(), apps.end(),
                                [&](const auto &p) { return UpperAscii(p.first) == UpperAscii(app.first); });
+        // an application the object carries already (a file may lack its
+        // registration) may keep its data; a new one must be registered
+        if (it == apps.end() && !db.IsAppRegistered(app.first)) return false;
         if (it != apps.end()) it->second = app.second;
         else apps.push_back(app);
     }
@@ -139,7 +141,7 @@ long XDataSize(const GroupList &xdata) {
         switch (g.kind) {
         case ValueKind::String: size += long(g.Text().size()) + 1; break;
         case ValueKind::Handle: size += 8; break;
-        case ValueKind::Binary: size += long(g.Text().size() / 2) + 1; break;
+        case ValueKind::Binary: size += long(g.Text().size()) + 1; break;
         case ValueKind::Point: size += 24; break;
         case ValueKind::Real: size += 8; break;
         case ValueKind::Int16: size += 2; break;
@@ -480,15 +482,25 @@ int SDS_CALL sds_entmod(const struct sds_resbuf *elist) {
     if (!o || o->erased) return RTERROR;
     GroupList all, groups, xdata;
     std::string err;
-    if (!ListToGroups(elist->rbnext, &all, &err)) return RTERROR;
+    if (!ListToGroups(elist->rbnext, &all, &err, ListAngles::Object, o->type.str(), &o->groups)) return RTERROR;
     bool marker = false;
     SplitXData(all, &groups, &xdata, &marker);
-    // the type cannot change; -1 and the handle are the host's
+    // the type cannot change; -1 and the handle are the host's. The handle
+    // is the object's first 5 (105 for a dimension style); later groups 5
+    // are data (a sort table's handles, a style's arrow block) and stay
+    const Group *ownHandle = nullptr;
+    for (const Group &g : o->groups)
+        if (g.code == 5 || g.code == 105) {
+            ownHandle = &g;
+            break;
+        }
+    bool handleSeen = false;
     for (auto it = groups.begin(); it != groups.end();) {
         if (it->code == 0) {
             if (UpperAscii(it->TextString()) != o->type) return RTERROR;
             it = groups.erase(it);
-        } else if (it->code == -1 || it->code == 5 || it->code == 105) {
+        } else if (it->code == -1 || (ownHandle && it->code == ownHandle->code && !handleSeen)) {
+            if (it->code != -1) handleSeen = true;
             it = groups.erase(it);
         } else {
             ++it;
@@ -500,8 +512,7 @@ int SDS_CALL sds_entmod(const struct sds_resbuf *elist) {
     if (XDataSize(mergedX) > kXDataLimit) return RTERROR;
     // keep the host's own groups: handle and owner
     GroupList result;
-    for (const Group &g : o->groups)
-        if (g.code == 5 || g.code == 105) result.push_back(g);
+    if (ownHandle) result.push_back(*ownHandle);
     bool ownerKept = false;
     for (const Group &g : groups) {
         if (g.code == 330 && !ownerKept) {
@@ -520,7 +531,8 @@ int SDS_CALL sds_entmod(const struct sds_resbuf *elist) {
     } else if (o->section == Section::TableRecord) {
         std::string newName = GroupString(result, 2);
         ObjectId other = db.FindRecord(o->type, newName);
-        if (newName.empty() || (other && other != id)) return RTERROR;
+        // a record may keep the name it has, even none (a shape file's style)
+        if (newName != db.RecordName(id) && (newName.empty() || (other && other != id))) return RTERROR;
         if (o->type == "LAYER" && newName != db.RecordName(id) && !ValidLayerName(newName)) return RTERROR;
     }
     // a dimension whose text or measurement changed shows the new text

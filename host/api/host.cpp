@@ -1,6 +1,9 @@
 #include "api/host.h"
+#include "api/angle_groups.h"
 #include "commands/engine.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -189,34 +192,21 @@ void Host::Print(const std::string &bytes) {
 
 // ---------------------------------------------------------------- lists
 
-static void HexToBytes(const std::string &hex, std::string *out) {
-    out->clear();
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        auto nib = [](char c) -> int {
-            if (c >= '0' && c <= '9') return c - '0';
-            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-            return 0;
-        };
-        out->push_back(char(nib(hex[i]) * 16 + nib(hex[i + 1])));
-    }
-}
-
-static std::string BytesToHex(const char *p, size_t n) {
-    static const char *d = "0123456789ABCDEF";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = (unsigned char)p[i];
-        s.push_back(d[c >> 4]);
-        s.push_back(d[c & 15]);
-    }
-    return s;
+// The type an object list names in its group 0, upper case; `fallback`
+// when it has none.
+static std::string ListType(const GroupList &groups, std::string_view fallback) {
+    for (const Group &g : groups)
+        if (g.code == 0 && g.HoldsText()) return UpperAscii(g.TextString());
+    return UpperAscii(std::string(fallback));
 }
 
 sds_resbuf *GroupsToList(const GroupList &groups, bool enamesForPointers) {
     Host &h = Host::Get();
+    const std::string objectType = ListType(groups, "");
+    bool objectGroups = true;   // before the extended data
     sds_resbuf *head = nullptr, *tail = nullptr;
     for (const Group &g : groups) {
+        if (g.code == -3) objectGroups = false;
         int type = g.code == 0 ? 0 : g.code;
         sds_resbuf *rb = sds_newrb(type);
         if (!rb) break;
@@ -229,16 +219,21 @@ sds_resbuf *GroupsToList(const GroupList &groups, bool enamesForPointers) {
             else if (g.kind == ValueKind::Int32 || g.kind == ValueKind::Int64) id = ObjectId(g.integer);
             h.NameOf(id, rb->resval.rlname);
         } else if (IsBinaryType(g.code)) {
-            std::string bytes;
-            HexToBytes(g.TextString(), &bytes);
-            rb->resval.rbinary.clen = short(bytes.size());
-            rb->resval.rbinary.buf = static_cast<char *>(sds_malloc(bytes.size() + 1));
-            std::memcpy(rb->resval.rbinary.buf, bytes.data(), bytes.size());
+            // the bytes themselves, as the database keeps them (a chunk of a
+            // file is at most 127 bytes; a longer one is cut to what fits)
+            std::string_view bytes = g.Text();
+            size_t n = std::min<size_t>(bytes.size(), SHRT_MAX);
+            rb->resval.rbinary.clen = short(n);
+            rb->resval.rbinary.buf = static_cast<char *>(sds_malloc(n + 1));
+            if (rb->resval.rbinary.buf && n) std::memcpy(rb->resval.rbinary.buf, bytes.data(), n);
         } else {
             switch (g.kind) {
             case ValueKind::String:
             case ValueKind::Handle: rb->resval.rstring = DupString(g.TextString()); break;
-            case ValueKind::Real: rb->resval.rreal = g.real; break;
+            case ValueKind::Real:
+                rb->resval.rreal =
+                    objectGroups && IsDegreeAngleGroup(objectType, g.code) ? DegreesToRadians(g.real) : g.real;
+                break;
             case ValueKind::Point:
                 for (int i = 0; i < 3; ++i) rb->resval.rpoint[i] = g.point[i];
                 break;
@@ -257,9 +252,50 @@ sds_resbuf *GroupsToList(const GroupList &groups, bool enamesForPointers) {
     return head;
 }
 
+// What a plug-in gives back unchanged keeps the form the object has: the
+// exact degrees of an angle, the two or three coordinates a point had in its
+// file, a pointer's handle as the file wrote it, and a pointer to an object
+// the drawing lacks (which the list can only carry as no object). The n-th
+// group of a code is matched with the object's n-th.
+static void KeepStoredForm(const std::string &type, const GroupList &stored, GroupList *groups) {
+    std::unordered_map<int, std::vector<const Group *>> byCode;
+    for (const Group &g : stored) byCode[g.code].push_back(&g);
+    std::unordered_map<int, size_t> seen;
+    for (Group &g : *groups) {
+        if (g.code == -3) break;
+        const auto it = byCode.find(g.code);
+        const size_t n = seen[g.code]++;
+        if (it == byCode.end() || n >= it->second.size()) continue;
+        const Group &old = *it->second[n];
+        if (old.kind != g.kind) continue;
+        switch (g.kind) {
+        case ValueKind::Real:
+            if (IsDegreeAngleGroup(type, g.code) && SameRadians(old.real, g.real)) g.real = old.real;
+            break;
+        case ValueKind::Point:
+            if (old.point == g.point) g.fileDims = old.fileDims;
+            break;
+        case ValueKind::Handle: {
+            // the same object as written in the file ("00A1" for "A1"), or
+            // a pointer that resolves to nothing
+            if (!IsPointerCode(g.code) || g.Text() == old.Text()) break;
+            uint64_t was = 0, now = 0;
+            const bool parses = HexToHandle(old.TextString(), &was);
+            HexToHandle(g.TextString(), &now);
+            if ((parses && was == now) || (now == 0 && (!parses || !Host::Get().Db().ByHandle(was))))
+                g.SetText(old.Text());
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
 // A plug-in's list back into groups. Group 0 may come as RTDXF0. Names in
-// pointer groups turn back into handles.
-bool ListToGroups(const sds_resbuf *list, GroupList *out, std::string *error) {
+// pointer groups turn back into handles, and the angles of an object list
+// into degrees.
+bool ListToGroups(const sds_resbuf *list, GroupList *out, std::string *error, ListAngles angles,
+                  std::string_view type, const GroupList *stored) {
     Host &h = Host::Get();
     out->clear();
     int guard = 0;
@@ -285,7 +321,7 @@ bool ListToGroups(const sds_resbuf *list, GroupList *out, std::string *error) {
                 if (error) *error = "bad binary group";
                 return false;
             }
-            g.SetText(BytesToHex(rb->resval.rbinary.buf, size_t(n)));
+            g.SetText(std::string_view(rb->resval.rbinary.buf, size_t(n)));
         } else if (IsPointCode(code)) {
             g.kind = ValueKind::Point;
             for (int i = 0; i < 3; ++i) g.point[i] = rb->resval.rpoint[i];
@@ -310,6 +346,11 @@ bool ListToGroups(const sds_resbuf *list, GroupList *out, std::string *error) {
             }
         }
         out->push_back(std::move(g));
+    }
+    if (angles == ListAngles::Object) {
+        const std::string objectType = ListType(*out, type);
+        AnglesToDegrees(objectType, out);
+        if (stored) KeepStoredForm(objectType, *stored, out);
     }
     return true;
 }

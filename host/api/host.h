@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -136,8 +137,16 @@ private:
 
 // Result buffers: host-side helpers (every node and string from sds_malloc).
 sds_resbuf *NewNode(int type);
+// Object lists carry their angle groups in radians (see api/angle_groups.h):
+// GroupsToList converts those of the object its group 0 names; ListToGroups
+// converts back those of an object list (of the type its group 0 names, or
+// else `type`; unchanged angles of `stored`, the object's groups now, keep
+// their exact value) and leaves a filter's values as given.
+enum class ListAngles { Object, AsGiven };
 sds_resbuf *GroupsToList(const GroupList &groups, bool enamesForPointers);
-bool ListToGroups(const sds_resbuf *list, GroupList *out, std::string *error);
+bool ListToGroups(const sds_resbuf *list, GroupList *out, std::string *error,
+                  ListAngles angles = ListAngles::Object, std::string_view type = {},
+                  const GroupList *stored = nullptr);
 char *DupString(std::string_view s);
 bool IsStringType(int restype);
 bool IsBinaryType(int restype);

@@ -193,6 +193,26 @@ static void Complain(const char *message) { Host::Get().Print(message); }
 enum class Want { Int, Real, Dist, Point, Corner };
 
 // The common loop of the numeric and point prompts.
+// Ortho mode: a point picked from a base point is kept on the nearer of the
+// two axes through the base at the snap angle (typed coordinates are not,
+// as in every CAD host).
+static void KeepOrthogonal(const double *base, double pt[3]) {
+    Group ortho, snap;
+    Host &h = Host::Get();
+    if (!h.GetVar("ORTHOMODE", &ortho) || ortho.integer == 0) return;
+    double angle = h.GetVar("SNAPANG", &snap) ? snap.real : 0;
+    const double ux = std::cos(angle), uy = std::sin(angle);
+    const double dx = pt[0] - base[0], dy = pt[1] - base[1];
+    const double along = dx * ux + dy * uy, across = -dx * uy + dy * ux;
+    if (std::fabs(along) >= std::fabs(across)) {
+        pt[0] = base[0] + along * ux;
+        pt[1] = base[1] + along * uy;
+    } else {
+        pt[0] = base[0] - across * uy;
+        pt[1] = base[1] + across * ux;
+    }
+}
+
 static int GetValue(Want want, const double *base, const char *prompt, double *out) {
     InputRules rules = TakeRules();
     std::string p = prompt ? prompt : "";
@@ -211,7 +231,17 @@ static int GetValue(Want want, const double *base, const char *prompt, double *o
         }
         double pt[3];
         if (want == Want::Point || want == Want::Corner) {
+            // "pick x,y": the point given with the cursor rather than typed
+            bool cursor = false;
+            if (UpperAscii(a) == "PICK") {
+                std::string typed;
+                if (!ReadWord(p, &typed)) return RTCAN;
+                a = Trim(typed);
+                if (IsCancel(a)) return RTCAN;
+                cursor = true;
+            }
             if (ParsePoint(a, pt)) {
+                if (cursor && base && want == Want::Point) KeepOrthogonal(base, pt);
                 for (int i = 0; i < 3; ++i) out[i] = pt[i];
                 Host::Get().lastPoint = {pt[0], pt[1], pt[2]};
                 return RTNORM;

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "api/angle_groups.h"
 #include "api/host.h"
 #include "api/host_internal.h"
 #include "database/filter.h"
@@ -147,8 +148,11 @@ static bool PointsFromList(const void *p, std::vector<std::array<double, 3>> *pt
     return !pts->empty();
 }
 
+// The filter is the plug-in's, angles in radians: the object is compared as
+// sds_entget would give it.
 static bool PassesFilter(const DbObject &o, const GroupList &filter, std::string *error) {
     GroupList withType = o.groups;
+    AnglesToRadians(o.type.str(), &withType);
     withType.insert(withType.begin(), Group::Str(0, o.type.str()));
     return MatchesFilter(withType, o.xdata, filter, error);
 }
@@ -174,7 +178,7 @@ int SDS_CALL sds_ssget(const char *mode, const void *pt1, const void *pt2, const
     Database &db = h.Db();
     GroupList filterGroups;
     std::string err;
-    if (filter && !ListToGroups(filter, &filterGroups, &err)) return RTERROR;
+    if (filter && !ListToGroups(filter, &filterGroups, &err, ListAngles::AsGiven)) return RTERROR;
     std::string m = UpperAscii(mode ? mode : "");
     while (!m.empty() && (m[0] == '_' || m[0] == '.')) m.erase(0, 1);
     std::vector<ObjectId> candidates;

@@ -14,6 +14,7 @@
 
 #include "dxf/dxf_reader.h"
 #include "dxf/dxf_writer.h"
+#include "host/interop_corpus_files.h"
 #include "host/test_dxf_util.h"
 #include "support/test_paths.h"
 
@@ -22,40 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The corpus sits beside the checkout ("../shared/interop/corpus"); a work
-// tree one level deeper finds it one level up; TOLLEX_INTEROP_CORPUS names
-// another place.
-std::string CorpusDir() {
-    if (const char *env = std::getenv("TOLLEX_INTEROP_CORPUS")) return env;
-    for (const char *rel : {"../shared/interop/corpus", "../../shared/interop/corpus"}) {
-        std::string dir = tollex_test::SourcePath(rel);
-        std::error_code ec;
-        if (fs::is_directory(dir, ec)) return dir;
-    }
-    return "";
-}
-
-std::vector<std::string> CorpusFiles() {
-    std::vector<std::string> files;
-    std::string dir = CorpusDir();
-    if (dir.empty()) return files;
-    std::error_code ec;
-    for (const auto &entry : fs::directory_iterator(dir, ec)) {
-        std::string name = entry.path().filename().string();
-        std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        if (ext == ".dxf") files.push_back(name);
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// Files that are damaged beyond repair: they must be refused with a line.
-const std::set<std::string> kRefused = {
-    "ezdxf__recover01.dxf",          // a section cut off mid-way
-    "ezdxf__recover02.dxf",          // a table cut off mid-way
-    "libredwg__r1.4_entities.dxf",   // not group pairs at all
-};
+using interop::CorpusDir;
+using interop::CorpusFiles;
+const std::set<std::string> &kRefused = interop::RefusedFiles();
 
 // What the comparison between two loads looks at, as text, one line per fact:
 // objects per type in each block (layouts included), table record names,
@@ -234,11 +204,7 @@ TEST_P(InteropCorpus, OpensSavesAndOpensAgainLosingNothing) {
 
 }
 
-std::string Name(const ::testing::TestParamInfo<std::string> &info) {
-    std::string n;
-    for (char c : info.param) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return n;
-}
+std::string Name(const ::testing::TestParamInfo<std::string> &info) { return interop::TestName(info.param); }
 
 }  // namespace
 

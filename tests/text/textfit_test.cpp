@@ -97,6 +97,26 @@ TEST(Textfit, TheStartOptionMovesTheTextAndLeavesTheWorldSystem) {
     EXPECT_TRUE(Has(run.transcript(), "UCSXDIR = 1.0000,0.0000,0.0000")) << run.transcript();
 }
 
+TEST(Textfit, OrthoModeKeepsAPickedEndOnARotatedTextsDirection) {
+    // a text turned 30 degrees at the origin; the end picked with the cursor
+    // at (10, 10) lies 15 degrees off its direction, and ortho mode at the
+    // text's angle brings it onto it: |(10, 10)| cos 15 from the start
+    Drawing d;
+    d.Add(Text("A1", 0, 0, "ABCD").R(50, 30));
+    Result run = block_test::RunScript(d.Dxf(), std::string(kSetVariables) + "textfit\n2,1.5\npick 10,10\n" +
+                                                     kVariableQueries);
+    ASSERT_RAN(run);
+    const torvel::DbObject *text = run.ByHandle("A1");
+    ASSERT_NE(text, nullptr);
+    const double degree = 3.14159265358979323846 / 180;
+    const double along = std::sqrt(200.0) * std::cos(15 * degree);
+    EXPECT_NEAR(Point(text, 11).x, along * std::cos(30 * degree), 1e-6);
+    EXPECT_NEAR(Point(text, 11).y, along * std::sin(30 * degree), 1e-6);
+    EXPECT_NEAR(Width(text), along, 1e-6);
+    EXPECT_EQ(Real(text, 50, 0), 30) << "the rotation written back is the file's";
+    ExpectVariablesRestored(run);
+}
+
 TEST(Textfit, RefusesWhatItCannotFit) {
     struct Case {
         const char *script;

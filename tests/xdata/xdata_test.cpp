@@ -303,3 +303,23 @@ TEST(Xdata, TheSavedDrawingKeepsTheValuesForOtherProgramsAndAcrossSaves) {
               "1012 (7.0, 8.0, 9.0)\n1013 (0.0, 0.0, 1.0)\n1005 100\n1005 0\n1040 1.5\n1041 2.5\n1042 3.0\n"
               "1070 42\n1071 -7\n1002 }\n");
 }
+
+TEST(Xdata, AnotherApplicationsBinaryDataKeepsItsBytes) {
+    // OTHER's chunk holds a zero byte and a byte above 127; attaching MYAPP's
+    // group rewrites the object through the API
+    std::string drawing = Plan();
+    const std::string other = "1001\nOTHER\n1070\n7\n";
+    drawing.replace(drawing.find(other), other.size(), "1001\nOTHER\n1004\n0102FF0010\n1070\n7\n");
+    XdataRun run = RunScript(drawing, std::string("xdata\n") + kLine100 + "MYAPP\nST\nnew\nX\n" + "xdlist\n" + kLine100 +
+                                          "OTHER\n");
+    ASSERT_RAN(run);
+    const std::string &t = run.transcript();
+    // MYAPP's old group 22, OTHER 8, the chunk 2 + 1 + 5, 1070 4
+    EXPECT_TRUE(Has(t, Msg(kExistingXData, 42))) << t;
+    EXPECT_TRUE(Has(t, kAttached)) << t;
+    EXPECT_TRUE(Has(t, Msg(kListApplication, "OTHER") + kListBinary + Msg(kListInteger, 7))) << t;
+    EXPECT_EQ(run.XData("100"), "1001 MYAPP\n1002 {\n1000 new\n1002 }\n1001 OTHER\n1004 " +
+                                    std::string("\x01\x02\xFF\x00\x10", 5) + "\n1070 7\n");
+    const std::string saved = run.host.ReadOutput();
+    EXPECT_TRUE(Has(saved, "\n1004\n0102FF0010\n")) << saved;
+}
