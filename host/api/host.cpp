@@ -1,4 +1,5 @@
 #include "api/host.h"
+#include "api/host_internal.h"
 #include "commands/engine.h"
 
 #include <cstdlib>
@@ -87,6 +88,7 @@ void Host::SetDrawing(std::unique_ptr<Database> db) {
     highlighted.clear();
     undrawn.clear();
     dragImage.clear();
+    ShowOwnView();
 }
 
 void Host::NameOf(ObjectId id, sds_name out) const {
