@@ -174,11 +174,14 @@ TEST(OpenedView, APickNearAnObjectHitsInTheDrawingsOwnView) {
     EXPECT_FALSE(Has(r.transcript, "0 found")) << r.transcript;
 }
 
-TEST(OpenedView, ADrawingWithoutAViewOpensShowingItsExtents) {
-    // 6000 by 4000: the view is about 4200 high, an aperture of about 21
-    HostRun r = RunTorvel(Drawing(Line(0, 0, 6000, 0) + Line(0, 0, 0, 4000)), "list\n3000,15\n\n");
-    ASSERT_TRUE(r.ok()) << r.Describe();
-    EXPECT_TRUE(Has(r.transcript, "6000")) << r.transcript;
+TEST(OpenedView, ADrawingWithoutAUsableViewOpensShowingItsExtents) {
+    // 6000 by 4000: the view is about 4200 high, an aperture of about 21;
+    // without a view record, and with a saved view that shows none of it
+    for (const std::string &view : {std::string(), std::string("12\n50000\n22\n50000\n40\n100\n41\n1.5\n")}) {
+        HostRun r = RunTorvel(Drawing(Line(0, 0, 6000, 0) + Line(0, 0, 0, 4000), view), "list\n3000,15\n\n");
+        ASSERT_TRUE(r.ok()) << r.Describe();
+        EXPECT_TRUE(Has(r.transcript, "6000")) << view << "\n" << r.transcript;
+    }
 }
 
 TEST(OpenedView, ADrawingFromAnotherProgramOpensInItsSavedView) {
