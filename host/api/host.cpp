@@ -1,5 +1,6 @@
 #include "api/host.h"
 #include "api/angle_groups.h"
+#include "api/host_internal.h"
 #include "commands/engine.h"
 
 #include <algorithm>
@@ -90,6 +91,7 @@ void Host::SetDrawing(std::unique_ptr<Database> db) {
     highlighted.clear();
     undrawn.clear();
     dragImage.clear();
+    ShowOwnView();
 }
 
 void Host::NameOf(ObjectId id, sds_name out) const {

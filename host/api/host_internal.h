@@ -55,6 +55,12 @@ ObjectId CurrentSpace();
 std::vector<ObjectId> LayoutViewports();
 // The layout viewport the user works through (CVPORT), or 0.
 ObjectId CurrentViewport();
+// Sets the view (VIEWCTR, VIEWSIZE) to the one the drawing was saved with,
+// or else to its extents; called whenever a drawing is opened.
+void ShowOwnView();
+// The window of the world (x and y) that the current view shows; false
+// when the view is not usable.
+bool CurrentViewWindow(double lo[2], double hi[2]);
 
 // Objects a user can pick or window: their layer is on and thawed, and not
 // frozen in the viewport the user works through.

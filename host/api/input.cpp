@@ -93,6 +93,8 @@ bool ReadWord(const std::string &prompt, std::string *answer) {
     if (h.io) h.io->Echo(line);
     // a cancel drops whatever the line still held
     if (IsCancel(line)) DropRestOfLine();
+    // a word quoted whole is the name inside the quotes ("View Port")
+    if (line.size() >= 2 && line.front() == '"' && line.back() == '"') line = line.substr(1, line.size() - 2);
     *answer = line;
     return true;
 }
@@ -106,10 +108,46 @@ static bool ParseNumber(const std::string &s, double *v) {
     return true;
 }
 
+// A distance typed in the current units ("1'-2\"" in feet and inches).
+static bool ParseLength(const std::string &part, double *x) {
+    if (ParseNumber(part, x)) return true;
+    Group lu;
+    Host::Get().GetVar("LUNITS", &lu);
+    return ParseDistance(part, int(lu.integer), x);
+}
+
+// "DIST<ANGLE": a point at a distance and angle from the origin (or, after
+// "@", from the last point), the angle in the current angle units, measured
+// from ANGBASE in the ANGDIR sense, in the plane of the current system.
+static bool ParsePolar(const std::string &text, double v[3]) {
+    size_t lt = text.find('<');
+    if (lt == std::string::npos || text.find('<', lt + 1) != std::string::npos) return false;
+    double dist = 0, angle = 0;
+    if (!ParseLength(Trim(text.substr(0, lt)), &dist)) return false;
+    Host &h = Host::Get();
+    Group units, base, dir;
+    h.GetVar("AUNITS", &units);
+    h.GetVar("ANGBASE", &base);
+    h.GetVar("ANGDIR", &dir);
+    if (!ParseAngle(Trim(text.substr(lt + 1)), int(units.integer), &angle)) return false;
+    angle = (dir.integer == 1 ? -angle : angle) + base.real;
+    v[0] = dist * std::cos(angle);
+    v[1] = dist * std::sin(angle);
+    v[2] = 0;
+    return std::isfinite(v[0]) && std::isfinite(v[1]);
+}
+
 bool ParsePoint(const std::string &input, double out[3]) {
     std::string text = Trim(input);
     bool relative = !text.empty() && text[0] == '@';
     if (relative) text.erase(0, 1);
+    if (text.find('<') != std::string::npos) {
+        double v[3];
+        if (!ParsePolar(text, v)) return false;
+        const auto &last = Host::Get().lastPoint;
+        for (int i = 0; i < 3; ++i) out[i] = relative ? last[i] + v[i] : v[i];
+        return true;
+    }
     double v[3] = {0, 0, 0};
     int n = 0;
     size_t start = 0;
@@ -119,12 +157,7 @@ bool ParsePoint(const std::string &input, double out[3]) {
         if (n >= 3) return false;
         if (relative && part.empty() && n == 0 && comma == std::string::npos) { break; }
         double x;
-        if (!ParseNumber(part, &x)) {
-            // distances in the current units ("1'-2\"")
-            Group lu;
-            Host::Get().GetVar("LUNITS", &lu);
-            if (!ParseDistance(part, int(lu.integer), &x)) return false;
-        }
+        if (!ParseLength(part, &x)) return false;
         v[n++] = x;
         if (comma == std::string::npos) break;
         start = comma + 1;

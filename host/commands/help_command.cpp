@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "api/host.h"
+#include "api/host_internal.h"
 #include "commands/engine.h"
 #include "commands/help_text.h"
+#include "database/text_codec.h"
 
 namespace torvel {
 
@@ -77,7 +79,7 @@ void ShowOne(CommandRun &run, const std::string &typed) {
         if (UpperAscii(n) != name) continue;
         const HelpEntry *e = FindPluginHelp(n);
         std::string out = "\n" + n + " (plug-in command): " + (e ? e->purpose : "no description");
-        if (e && !e->prompts.empty()) out += "\n" + e->prompts;
+        if (e && !e->prompts.empty()) out += "\n" + RecodeText(e->prompts, kUtf8Codepage, e->codepage);
         run.Print(out);
         return;
     }
@@ -101,6 +103,11 @@ void ShowOne(CommandRun &run, const std::string &typed) {
 }
 
 void HelpCommand(CommandRun &run) {
+    // typed alone on its line it lists at once; "HELP NAME" shows NAME
+    if (!HostCommands::Get().feedingFromPlugin && !RestOfLinePending()) {
+        ListAll(run);
+        return;
+    }
     std::string name;
     if (!run.Text("\nCommand name for its prompts, or Enter for the list: ", &name)) return;
     while (!name.empty() && name.back() == ' ') name.pop_back();

@@ -624,6 +624,71 @@ void SpaceCommand(CommandRun &run, bool model) {
 
 }  // namespace
 
+// The view a drawing opens in: the view it was saved with (its active
+// viewport record: centre 12, relative to the target 17, and height 40), as
+// long as that looks straight down (direction 16) without a twist (51), the
+// only views this host draws, and shows some of the drawing; else the
+// extents of the space it opens in. A record that only holds the defaults
+// the reader fills in for a drawing without one (the A3 sheet) is no view
+// of its own. Picks are judged in view units, so a drawing opened without
+// its own view would take picks at its coordinates with an aperture of the
+// wrong size.
+void ShowOwnView() {
+    Host &h = Host::Get();
+    Database &db = h.Db();
+    View v;
+    bool have = false;
+    const DbObject *vport = db.Get(db.FindRecord("VPORT", "*Active"));
+    if (vport && CurrentSpace() == db.ModelSpace()) {
+        const GroupList &g = vport->groups;
+        const Group *centre = FindGroup(g, 12);
+        const Group *dir = FindGroup(g, 16);
+        const Group *target = FindGroup(g, 17);
+        double height = GroupReal(g, 40, 0), twist = GroupReal(g, 51, 0);
+        Vec3 d = dir ? Vec3(dir->point) : Vec3(0, 0, 1);
+        Vec3 t = target ? Vec3(target->point) : Vec3(0, 0, 0);
+        bool plan = std::fabs(d.x) < 1e-9 * std::fabs(d.z) && std::fabs(d.y) < 1e-9 * std::fabs(d.z) && d.z > 0 &&
+                    std::fabs(std::remainder(twist, 360.0)) < 1e-9;
+        bool filledIn = centre && centre->point[0] == 210 && centre->point[1] == 148.5 && height == 297 &&
+                        GroupReal(g, 41, 0) == 1.414;
+        if (centre && plan && !filledIn && std::isfinite(height) && height > 0) {
+            v.center = Vec3(centre->point[0] + t.x, centre->point[1] + t.y, 0);
+            v.height = height;
+            have = IsFinite(v.center);
+        }
+    }
+    Extents e = DrawingExtents();
+    if (have && e.valid) {
+        double w = v.height * ViewAspect();
+        have = e.max[0] >= v.center.x - w / 2 && e.min[0] <= v.center.x + w / 2 &&
+               e.max[1] >= v.center.y - v.height / 2 && e.min[1] <= v.center.y + v.height / 2;
+    }
+    if (!have) {
+        if (!e.valid) return;   // nothing drawn: the view stays as it is
+        v = Fit(e);
+        // a margin, as a view zoomed to the extents shows at its edges
+        v.height = v.height > 0 ? v.height * 1.05 : 1.0;
+        have = IsFinite(v.center) && std::isfinite(v.height);
+    }
+    if (!have) return;
+    h.vars.Set("VIEWCTR", Group::Pt(RT3DPOINT, v.center.x, v.center.y, 0), true);
+    Group size;
+    size.code = RTREAL;
+    size.kind = ValueKind::Real;
+    size.real = v.height;
+    h.vars.Set("VIEWSIZE", size, true);
+    ViewHistory().clear();
+}
+
+bool CurrentViewWindow(double lo[2], double hi[2]) {
+    View v = CurrentView();
+    double w = v.height * ViewAspect();
+    if (!IsFinite(v.center) || !std::isfinite(w) || !(v.height > 0)) return false;
+    lo[0] = v.center.x - w / 2, hi[0] = v.center.x + w / 2;
+    lo[1] = v.center.y - v.height / 2, hi[1] = v.center.y + v.height / 2;
+    return true;
+}
+
 static void RegisterViewCommands() {
     HostCommands &c = HostCommands::Get();
     c.Register({"UCS"}, UcsCommand);

@@ -62,7 +62,7 @@ std::string Utf8ToCodepage(const std::string &text, int codepage) {
 Console::Console(std::istream *input, bool echoInput, int codepage)
     : input_(input), reader_(input), echoInput_(echoInput), codepage_(codepage) {}
 
-std::string EscapeControls(const std::string &text, bool utf8) {
+std::string EscapeControls(const std::string &text, bool utf8, bool carriageReturns) {
     static const char kHex[] = "0123456789ABCDEF";
     auto escape = [&](std::string *out, unsigned char c) {
         out->append("\\x");
@@ -73,7 +73,7 @@ std::string EscapeControls(const std::string &text, bool utf8) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+        if ((c < 0x20 && c != '\n' && c != '\t' && !(carriageReturns && c == '\r')) || c == 0x7F) {
             escape(&out, c);
         } else if (utf8 && c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                    static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
@@ -101,7 +101,26 @@ std::string Console::ToTerminal(const std::string &bytes) const {
     bool ascii = true;
     for (unsigned char c : bytes)
         if (c >= 0x80) { ascii = false; break; }
-    return EscapeControls(ascii ? bytes : CodepageToUtf8(bytes, codepage_), !ascii);
+    // at a terminal a carriage return starts its line again
+    return EscapeControls(ascii ? bytes : CodepageToUtf8(bytes, codepage_), !ascii, bool(source_));
+}
+
+// Each line keeps what follows its last carriage return: the text before it
+// would be written over, as a progress count is by the prompt after it.
+static std::string StartLinesAgain(const std::string &text) {
+    if (text.find('\r') == std::string::npos) return text;
+    std::string out;
+    size_t from = 0;
+    for (;;) {
+        size_t end = text.find('\n', from);
+        std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        size_t cr = line.find_last_of('\r');
+        out += cr == std::string::npos ? line : line.substr(cr + 1);
+        if (end == std::string::npos) break;
+        out += '\n';
+        from = end + 1;
+    }
+    return out;
 }
 
 bool Console::ReadLine(std::string *line) {
@@ -185,7 +204,7 @@ void Console::Write(const std::string &bytes) {
             atLineStart_ = false;
         }
         // the line editor shows the unfinished last line as its prompt
-        t = heldPrompt_ + t;
+        t = StartLinesAgain(heldPrompt_ + t);
         size_t end = t.rfind('\n');
         heldPrompt_ = end == std::string::npos ? t : t.substr(end + 1);
         t = end == std::string::npos ? std::string() : t.substr(0, end + 1);
@@ -204,7 +223,7 @@ void Console::Echo(const std::string &line) {
         std::string t = ToTerminal(line);
         if (source_) {
             if (!t.empty()) atLineStart_ = false;
-            heldPrompt_ += t;
+            heldPrompt_ = StartLinesAgain(heldPrompt_ + t);
             return;
         }
         std::fwrite(t.data(), 1, t.size(), stdout);

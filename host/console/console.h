@@ -65,8 +65,10 @@ private:
 
 // Terminal text with control bytes shown escaped ("\x1B"), so that names
 // and texts from a drawing cannot drive the terminal; line ends and tabs
-// stay. `utf8` also escapes the C1 controls (U+0080 to U+009F).
-std::string EscapeControls(const std::string &text, bool utf8);
+// stay. `utf8` also escapes the C1 controls (U+0080 to U+009F);
+// `carriageReturns` keeps carriage returns (at a terminal they start the
+// line again).
+std::string EscapeControls(const std::string &text, bool utf8, bool carriageReturns = false);
 
 // Code page bytes to UTF-8 for the terminal.
 std::string CodepageToUtf8(const std::string &bytes, int codepage);

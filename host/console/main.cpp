@@ -2,6 +2,7 @@
 //        [--plugin PATH] [--codepage N] [DRAWING.dxf]
 #include <algorithm>
 #include <cctype>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,7 +174,9 @@ void QueuePosted(Console &console) {
 
 // What Tab offers: command names for the first word at "Command:", layer
 // names for the words after it (the answers a layer command takes on the
-// same line) and at prompts that ask for layers.
+// same line) and at prompts that ask for layers: the host's English ones
+// and the plug-in's in Chinese, traditional or simplified (the prompt is
+// the terminal's UTF-8 text).
 std::vector<std::string> Completions(const std::string &prompt, const std::string &before, const std::string &word) {
     Host &h = Host::Get();
     std::vector<std::string> names;
@@ -181,11 +184,28 @@ std::vector<std::string> Completions(const std::string &prompt, const std::strin
     for (char &c : lowerPrompt) c = char(std::tolower(static_cast<unsigned char>(c)));
     bool atCommand = lowerPrompt.size() >= 9 && lowerPrompt.compare(lowerPrompt.size() - 9, 9, "command: ") == 0;
     bool firstWord = before.find_first_not_of(' ') == std::string::npos;
+    // "layer", and its Chinese (traditional and simplified) as the terminal
+    // shows the plug-in's Big5 and GBK bytes of it
+    static const std::vector<std::string> layerWords = [] {
+        std::vector<std::string> words = {"layer"};
+        for (const char *utf8 : {"\xE5\x9C\x96\xE5\xB1\xA4", "\xE5\x9B\xBE\xE5\xB1\x82"}) {
+            words.push_back(utf8);
+            for (int cp : {950, 936}) {
+                std::string bytes = Utf8ToCodepage(utf8, cp);
+                // ('?' stands for a character the code page lacks)
+                if (!bytes.empty() && bytes != utf8 && bytes.find('?') == std::string::npos) words.push_back(CodepageToUtf8(bytes, DatabaseCodepage()));
+            }
+        }
+        return words;
+    }();
+    bool asksLayers = false;
+    for (const std::string &key : layerWords)
+        if (lowerPrompt.find(key) != std::string::npos) asksLayers = true;
     if (atCommand && firstWord) {
         for (const std::string &n : h.functionNames)
             if (n.size() > 2 && h.functions.count(UpperAscii(n))) names.push_back(n.substr(2));
         for (const std::string &n : HostCommands::Get().Names()) names.push_back(n);
-    } else if (atCommand || lowerPrompt.find("layer") != std::string::npos) {
+    } else if (atCommand || asksLayers) {
         if (const SymbolTable *t = h.Db().Table("LAYER"))
             for (ObjectId id : t->records)
                 if (const DbObject *o = h.Db().Get(id); o && !o->erased)
@@ -202,6 +222,7 @@ std::vector<std::string> Completions(const std::string &prompt, const std::strin
 }  // namespace
 
 int main(int argc, char **argv) {
+    std::setlocale(LC_CTYPE, "");
     Options opt;
     if (!ParseArgs(argc, argv, &opt)) return 2;
     // the drawing's text is kept in the code page the plug-in and the user speak

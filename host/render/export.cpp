@@ -58,8 +58,8 @@ bool WriteSceneFile(const Scene &scene, const std::string &path, std::string *er
     return false;
 }
 
-bool ExportPicture(const std::string &path, std::string *error) {
-    return WriteSceneFile(BuildCurrentScene(), path, error);
+bool ExportPicture(const std::string &path, bool wholeSpace, std::string *error) {
+    return WriteSceneFile(wholeSpace ? BuildCurrentScene() : BuildViewScene(), path, error);
 }
 
 }  // namespace torvel

@@ -32,9 +32,10 @@ std::vector<uint32_t> RasterizeScene(const Scene &scene, const PictureFrame &fra
 // A PNG file's bytes: 8-bit RGB, compressed.
 std::string EncodeRgbPng(int width, int height, const std::vector<uint32_t> &pixels);
 
-// Writes the picture of the host's current space; the format follows the
-// name (.svg or .png). False with *error when it cannot.
-bool ExportPicture(const std::string &path, std::string *error);
+// Writes the picture of what the current view shows, or of the whole
+// current space; the format follows the name (.svg or .png). False with
+// *error when it cannot.
+bool ExportPicture(const std::string &path, bool wholeSpace, std::string *error);
 bool WriteSceneFile(const Scene &scene, const std::string &path, std::string *error);
 
 }  // namespace torvel

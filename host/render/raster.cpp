@@ -18,8 +18,9 @@ PictureFrame PictureFrame::Fit(const Scene &scene, int maxWidth, int maxHeight) 
     }
     double w = hi[0] - lo[0], h = hi[1] - lo[1];
     if (!(w > 0) && !(h > 0)) w = h = 1;
-    // a margin of 2% on each side
-    double mw = std::max(w, h * 1e-3) * 1.04, mh = std::max(h, w * 1e-3) * 1.04;
+    // a margin of 2% on each side, none around a view's window
+    double margin = scene.window ? 1.0 : 1.04;
+    double mw = std::max(w, h * 1e-3) * margin, mh = std::max(h, w * 1e-3) * margin;
     double scale = std::min(maxWidth / mw, maxHeight / mh);
     if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
     f.width = std::max(1, std::min(maxWidth, int(std::ceil(mw * scale))));

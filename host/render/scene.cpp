@@ -395,4 +395,42 @@ Scene BuildCurrentScene() {
     return BuildScene(h.Db(), CurrentSpace(), SelectableFilter());
 }
 
+namespace {
+
+template <class Points>
+bool Reaches(const Points &points, const double lo[2], const double hi[2]) {
+    if (points.empty()) return false;
+    double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+    for (const Vec2 &p : points) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return x1 >= lo[0] && x0 <= hi[0] && y1 >= lo[1] && y0 <= hi[1];
+}
+
+bool ItemReaches(const SceneItem &item, const double lo[2], const double hi[2]) {
+    for (const SceneStroke &s : item.strokes)
+        if (Reaches(s.points, lo, hi)) return true;
+    for (const SceneFill &f : item.fills)
+        for (const auto &ring : f.rings)
+            if (Reaches(ring, lo, hi)) return true;
+    return false;
+}
+
+}  // namespace
+
+Scene BuildViewScene() {
+    Scene scene = BuildCurrentScene();
+    double lo[2], hi[2];
+    if (!CurrentViewWindow(lo, hi)) return scene;
+    std::vector<SceneItem> seen;
+    for (SceneItem &item : scene.items)
+        if (ItemReaches(item, lo, hi)) seen.push_back(std::move(item));
+    scene.items = std::move(seen);
+    for (int i = 0; i < 2; ++i) scene.lo[i] = lo[i], scene.hi[i] = hi[i];
+    scene.empty = false;
+    scene.window = true;
+    return scene;
+}
+
 }  // namespace torvel

@@ -38,13 +38,17 @@ struct Scene {
     std::string space;          // "Model" or "Paper"
     std::vector<std::string> layers;   // the layers drawn, in table order
     std::vector<SceneItem> items;
-    double lo[2] = {0, 0}, hi[2] = {0, 0};   // extents of what is drawn
+    double lo[2] = {0, 0}, hi[2] = {0, 0};   // extents of what is drawn, or the view's window
     bool empty = true;
+    bool window = false;        // lo and hi are a view's window: drawn edge to edge, without a margin
     uint32_t background = 0x212830;
 };
 
-// The scene of the current space of the host's drawing.
+// The scene of the current space of the host's drawing, all of it.
 Scene BuildCurrentScene();
+// What the current view shows of it: the objects that reach into the view's
+// window, framed by that window.
+Scene BuildViewScene();
 // The scene of `space` (a block record of model or paper space); `visible`
 // decides whether an object's layer is shown.
 Scene BuildScene(const Database &db, ObjectId space, const std::function<bool(const DbObject &)> *visible);

@@ -115,4 +115,20 @@ TEST_F(ConsoleTerminal, CtrlCCancelsThePromptAndTheSessionGoesOn) {
     EXPECT_TRUE(Has(screen, "Specify next point")) << screen;
     EXPECT_TRUE(Has(screen, "LINE: draw lines")) << screen;
 }
+
+TEST_F(ConsoleTerminal, ACarriageReturnInAPromptStartsItsLineAgain) {
+    // laymrg: a layer picked, Enter, and the target prompt starts with a
+    // carriage return, which the terminal acts on instead of showing it
+    std::string screen = Type("laymrg\r3000,200\r\r\x03");
+    EXPECT_TRUE(Has(screen, "\xE9\x81\xB8\xE6\x93\x87\xE7\x9B\xAE\xE6\xA8\x99")) << screen;   // 選擇目標
+    EXPECT_FALSE(Has(screen, "\\x0D")) << screen;
+}
+
+TEST_F(ConsoleTerminal, TabCompletesLayerNamesAtThePluginsLayerPrompts) {
+    // laydel's "type a layer name" prompt (Big5) and onlayer's (GBK)
+    std::string screen = Type("laydel\rT\rDOO\t\r\x03onlayer\rWIN\t\r");
+    // the layers the completed names chose ("被選擇圖層: DOORS"; onlayer thaws WINDOWS)
+    EXPECT_TRUE(Has(screen, "\xE8\xA2\xAB\xE9\x81\xB8\xE6\x93\x87\xE5\x9C\x96\xE5\xB1\xA4: DOORS")) << screen;
+    EXPECT_TRUE(Has(screen, "to thaw: WINDOWS")) << screen;
+}
 #endif

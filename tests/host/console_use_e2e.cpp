@@ -67,7 +67,7 @@ TEST(ConsoleUse, BannerNamesTheDrawingItsContentsAndHowToGetHelp) {
 
 TEST(ConsoleUse, HelpListsWhatIsRegisteredAndExplainsOneCommand) {
     // row 29 (revcloud) is refused at registration: it is not a working command
-    HostRun r = RunScript("help\n\n?\nlaymch\nHELP -layer\nhelp nosuch\n", {"--test-refuse-defun", "30"});
+    HostRun r = RunScript("help\n? laymch\nHELP -layer\nhelp nosuch\n", {"--test-refuse-defun", "30"});
     ASSERT_TRUE(r.ok()) << r.Describe();
     std::string list = Section(r.transcript, "Host commands");
     ASSERT_FALSE(list.empty()) << r.transcript;
@@ -80,7 +80,7 @@ TEST(ConsoleUse, HelpListsWhatIsRegisteredAndExplainsOneCommand) {
     EXPECT_TRUE(Has(list, "\n  exwp")) << list;
 
     std::string one = Section(r.transcript, "laymch (plug-in command)");
-    EXPECT_TRUE(Has(one, "Select objects to change")) << r.transcript;
+    EXPECT_TRUE(Has(one, "Select objects: the objects to change")) << r.transcript;
     std::string layer = Section(r.transcript, "-LAYER: create layers");
     EXPECT_TRUE(Has(layer, "[?/Make/Set/New")) << r.transcript;
     EXPECT_TRUE(Has(layer, "Also typed as: LAYER")) << layer;

@@ -79,8 +79,9 @@ TEST(Textfit, StretchesToThePickedEndByTheWidthFactor) {
 TEST(Textfit, TheStartOptionMovesTheTextAndLeavesTheWorldSystem) {
     // the quarter-turned text at (50, 0): its own system runs up the Y axis
     // from there, so the end 20 units along it is (50, 20), 15 units from
-    // the new start (50, 5)
-    std::string script = std::string(kSetVariables) + "textfit\n51,2\nS\n50,5\n20,0\n" + kVariableQueries +
+    // the new start (50, 5); the pick lands on the text, which lies left of
+    // its insertion point
+    std::string script = std::string(kSetVariables) + "textfit\n49,2\nS\n50,5\n20,0\n" + kVariableQueries +
                          "ucsxdir\nucsorg\n";
     Result run = block_test::RunScript(FitDrawing(), script);
     ASSERT_RAN(run);

@@ -15,6 +15,7 @@
 //   ok, cancel            the Enter and Escape keys
 //   show                  print the whole dialog again
 //   png ID PATH           save the pixels of the dialog (ID 0) or a control
+//   ?  (or help)          list these actions and what each control takes
 //
 // After an action the controls that changed are printed again. When the
 // input ends the dialog is cancelled.
@@ -128,6 +129,10 @@ public:
             PrintWhole(window_);
             return;
         }
+        if (verb == "?" || verb == "help") {
+            PrintActions();
+            return;
+        }
         if (verb == "menu") {
             Complain("\nNo menu is open.");
             return;
@@ -176,6 +181,74 @@ public:
     }
 
 private:
+    // The actions, then each control with the action that works it.
+    void PrintActions() {
+        std::string text =
+            "\nDialog actions (one a line; ID is a control's number):"
+            "\n  click ID [x,y]        press a button, tick a box, or click a control (at x,y inside it)"
+            "\n  dblclick ID [N|x,y]   double-click item N of a list, a button, or a point in a control"
+            "\n  set ID TEXT           type TEXT into an edit or combo box (a number into an up-down)"
+            "\n  select ID N           choose item N (counted from 0) of a list or combo box"
+            "\n  check ID on|off       set a check box or radio button"
+            "\n  rclick ID x,y         the right button inside a control; then menu TEXT picks from its menu"
+            "\n  hover ID              move the mouse over a control"
+            "\n  ok, cancel            the Enter and Escape keys"
+            "\n  show                  print the whole dialog again"
+            "\n  png ID PATH           save a picture of the dialog (ID 0) or of a control"
+            "\n  ?                     this list"
+            "\nControls:";
+        for (auto &c : window_->children) {
+            if (!c->visible) continue;
+            const char *use = UseOf(c.get());
+            char head[48];
+            std::snprintf(head, sizeof head, "\n  %6d %-14s ", c->id, ControlKindName(c->kind));
+            text += head;
+            text += "\"" + Caption(c->text) + "\"";
+            if (*use) text += std::string("  ") + use + " " + std::to_string(c->id) + Arguments(c.get());
+            if (!c->enabled) text += "  (disabled)";
+        }
+        Complain(text);
+    }
+
+    static std::string Caption(const std::string &text) {
+        std::string out;
+        for (char ch : text)
+            if (ch == '\n') out += ' ';
+            else if (ch != '\r') out += ch;
+        return out;
+    }
+
+    // The action a control of this kind answers to ("" for labels and frames).
+    static const char *UseOf(const SimWindow *c) {
+        switch (c->kind) {
+        case ControlKind::kPushButton:
+        case ControlKind::kDefaultButton:
+        case ControlKind::kOwnerDrawButton: return "click";
+        case ControlKind::kCheckBox:
+        case ControlKind::kRadioButton: return "check";
+        case ControlKind::kEdit: return c->style & 0x0800u ? "" : "set";
+        case ControlKind::kComboBox:
+        case ControlKind::kDropList:
+        case ControlKind::kListBox: return "select";
+        case ControlKind::kUpDown: return "set";
+        default: return "";
+        }
+    }
+
+    static std::string Arguments(const SimWindow *c) {
+        switch (c->kind) {
+        case ControlKind::kCheckBox:
+        case ControlKind::kRadioButton: return " on|off";
+        case ControlKind::kEdit: return " TEXT";
+        case ControlKind::kUpDown: return " N";
+        case ControlKind::kComboBox:
+        case ControlKind::kDropList:
+        case ControlKind::kListBox:
+            return c->items.empty() ? " N (no items yet)" : " N (0.." + std::to_string(c->items.size() - 1) + ")";
+        default: return "";
+        }
+    }
+
     SimWindow *Find(int id) {
         for (auto &c : window_->children)
             if (c->id == id) return c.get();
