@@ -50,12 +50,21 @@ std::string Show(const Group &g) {
     return s.str();
 }
 
-// The groups of `o` as text, its handle and the pointers the host decides
-// (owner and reactors: entmake gives a new object its own) left out.
+// The groups of `o` as text, its handle and what ties it to other objects
+// left out: the owner, and the reactor and extension-dictionary groups
+// (102 ... 102), which name objects the original owns; entmake gives a new
+// object none of those.
 std::string Groups(const DbObject &o) {
     std::string out;
-    for (const Group &g : o.groups)
-        if (g.code != 5 && g.code != 330) out += Show(g) + "\n";
+    bool inBraces = false;
+    for (const Group &g : o.groups) {
+        if (g.code == 102) {
+            inBraces = g.TextString().rfind("{", 0) == 0;
+            continue;
+        }
+        if (inBraces || g.code == 5 || g.code == 330) continue;
+        out += Show(g) + "\n";
+    }
     out += "--\n";
     for (const Group &g : o.xdata) out += Show(g) + "\n";
     return out;
