@@ -1,5 +1,6 @@
 #include "api/host.h"
 #include "commands/engine.h"
+#include "database/file_names.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,16 @@ void Host::SetDrawing(std::unique_ptr<Database> db) {
     highlighted.clear();
     undrawn.clear();
     dragImage.clear();
+    MarkSaved();
+}
+
+bool Host::Modified() const {
+    return db_ && (db_->revision != savedRevision_ || variableChanges_ != savedVariableChanges_);
+}
+
+void Host::MarkSaved() {
+    if (db_) savedRevision_ = db_->revision;
+    savedVariableChanges_ = variableChanges_;
 }
 
 void Host::NameOf(ObjectId id, sds_name out) const {
@@ -138,7 +149,8 @@ bool Host::GetVar(const std::string &name, Group *value) const {
         size_t slash = path.find_last_of("/\\");
         std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
         std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-        *value = Group::Str(RTSTR, key == "DWGPREFIX" ? prefix : file);
+        // the plug-in reads names in the host's code page
+        *value = Group::Str(RTSTR, FileNameToText(key == "DWGPREFIX" ? prefix : file));
         return true;
     }
     if (key == "VIEWDIR") {
@@ -162,6 +174,7 @@ SysVars::SetResult Host::SetVar(const std::string &name, const Group &value, boo
         SysVars::SetResult r = vars.Set(name, value, force);
         if (r == SysVars::SetResult::Ok && !(before == value)) {
             undo.RecordVariable(def->name, {before});
+            ++variableChanges_;
             if (std::string(def->name) == "TILEMODE") {
                 // into a layout: on its paper; back to the model: its viewport
                 Group now, cvport = Group::Int(70, 1);

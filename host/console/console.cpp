@@ -104,6 +104,13 @@ std::string Console::ToTerminal(const std::string &bytes) const {
     return EscapeControls(ascii ? bytes : CodepageToUtf8(bytes, codepage_), !ascii);
 }
 
+void Console::Resume() {
+    if (!InputProblem().empty()) return;
+    ended_ = false;
+    if (input_) input_->clear();
+    if (input_ == &std::cin) std::clearerr(stdin);   // stdio keeps the end of a terminal's input too
+}
+
 bool Console::ReadLine(std::string *line) {
     if (!queued_.empty()) {
         *line = queued_.front();
