@@ -91,13 +91,21 @@ void Host::SetDrawing(std::unique_ptr<Database> db) {
     MarkSaved();
 }
 
+// A variable changed and set back (a command's scope guard) is no change.
 bool Host::Modified() const {
-    return db_ && (db_->revision != savedRevision_ || variableChanges_ != savedVariableChanges_);
+    if (!db_) return false;
+    if (db_->revision != savedRevision_) return true;
+    for (const SysVarDef &def : SysVars::Table()) {
+        if (!def.inDrawing) continue;
+        Group now, then;
+        if (vars.Get(def.name, &now) != savedVars_.Get(def.name, &then) || !(now == then)) return true;
+    }
+    return false;
 }
 
 void Host::MarkSaved() {
     if (db_) savedRevision_ = db_->revision;
-    savedVariableChanges_ = variableChanges_;
+    savedVars_ = vars;
 }
 
 void Host::NameOf(ObjectId id, sds_name out) const {
@@ -174,7 +182,6 @@ SysVars::SetResult Host::SetVar(const std::string &name, const Group &value, boo
         SysVars::SetResult r = vars.Set(name, value, force);
         if (r == SysVars::SetResult::Ok && !(before == value)) {
             undo.RecordVariable(def->name, {before});
-            ++variableChanges_;
             if (std::string(def->name) == "TILEMODE") {
                 // into a layout: on its paper; back to the model: its viewport
                 Group now, cvport = Group::Int(70, 1);

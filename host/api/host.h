@@ -138,8 +138,7 @@ private:
     Host();
     std::unique_ptr<Database> db_;
     uint64_t savedRevision_ = 0;
-    uint64_t variableChanges_ = 0;
-    uint64_t savedVariableChanges_ = 0;
+    SysVars savedVars_;   // as the drawing was opened or saved
 };
 
 // Result buffers: host-side helpers (every node and string from sds_malloc).

@@ -142,12 +142,14 @@ int SDS_CALL sds_wcmatch(const char *text, const char *pattern) {
 int SDS_CALL sds_findfile(const char *name, char *result) {
     Host &h = Host::Get();
     if (!name || !*name || !result) return RTERROR;
-    std::string n = FileNameFromText(name);
     std::vector<std::string> candidates;
-    bool hasFolder = n.find('/') != std::string::npos || n.find('\\') != std::string::npos ||
-                     (n.size() > 1 && n[1] == ':');
-    if (hasFolder) candidates.push_back(n);
-    else {
+    for (const std::string &n : FileNamesToTry(name)) {
+        bool hasFolder = n.find('/') != std::string::npos || n.find('\\') != std::string::npos ||
+                         (n.size() > 1 && n[1] == ':');
+        if (hasFolder) {
+            candidates.push_back(n);
+            continue;
+        }
         std::string prefix;
         size_t slash = h.drawingPath.find_last_of("/\\");
         if (slash != std::string::npos) prefix = h.drawingPath.substr(0, slash + 1);

@@ -46,9 +46,12 @@ std::string Extension(const std::string &path) {
 // ".dxf" added, beside the drawing or on the search path: its file system
 // name, empty when there is none.
 std::string FindDrawingFile(const std::string &text) {
-    const std::string name = FileNameFromText(text);
-    std::vector<std::string> names = {name};
-    if (Extension(name).empty()) names.push_back(name + ".dxf");
+    std::vector<std::string> names;
+    for (const std::string &name : FileNamesToTry(text)) {
+        names.push_back(name);
+        if (Extension(name).empty()) names.push_back(name + ".dxf");
+    }
+    const std::string &name = names.front();
     bool hasFolder = name.find_first_of("/\\") != std::string::npos || (name.size() > 1 && name[1] == ':');
     std::vector<std::string> dirs = {""};
     if (!hasFolder) {

@@ -43,12 +43,15 @@ void Open(CommandRun &run, Session &s) {
     if (!run.TextLine("\nEnter name of drawing to open: ", &text)) return;
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (text.empty()) return;
-    std::string path = FileNameFromText(text);
-    size_t slash = path.find_last_of("/\\");
-    size_t dot = path.find_last_of('.');
-    bool noEnding = dot == std::string::npos || (slash != std::string::npos && dot < slash);
-    if (!FileReadable(path) && noEnding && FileReadable(path + ".dxf")) path += ".dxf";
-    if (!FileReadable(path)) {
+    std::string path;
+    for (const std::string &name : FileNamesToTry(text)) {
+        size_t slash = name.find_last_of("/\\");
+        size_t dot = name.find_last_of('.');
+        bool noEnding = dot == std::string::npos || (slash != std::string::npos && dot < slash);
+        for (const std::string &candidate : {name, noEnding ? name + ".dxf" : name})
+            if (path.empty() && FileReadable(candidate)) path = candidate;
+    }
+    if (path.empty()) {
         run.Print("\nCannot open " + text + ": no such drawing file.");
         run.failed = true;
         return;

@@ -11,6 +11,12 @@ std::string FileNameFromText(const std::string &text) {
     return RecodeText(text, DatabaseCodepage(), kUtf8Codepage);
 }
 
+std::vector<std::string> FileNamesToTry(const std::string &text) {
+    std::string name = FileNameFromText(text);
+    if (name == text) return {name};
+    return {name, text};
+}
+
 std::string FileNameToText(const std::string &name) {
     if (PlainAscii(name)) return name;
     return RecodeText(name, kUtf8Codepage, DatabaseCodepage());

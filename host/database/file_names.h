@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace torvel {
 
@@ -17,6 +18,11 @@ namespace torvel {
 // over by the plug-in) as the file system's name (UTF-8). The escape of a
 // character the code page lacks ("\U+XXXX") is that character again.
 std::string FileNameFromText(const std::string &text);
+
+// The names to look for a file by, best first: FileNameFromText, then the
+// bytes as they are when they differ (a folder copied with its names in the
+// code page's bytes).
+std::vector<std::string> FileNamesToTry(const std::string &text);
 
 // A file system name as text of the host's code page. A character the code
 // page lacks becomes its "\U+XXXX" escape, so the text still names the same
