@@ -2,6 +2,7 @@
 #include "api/angle_groups.h"
 #include "api/host_internal.h"
 #include "commands/engine.h"
+#include "database/file_names.h"
 
 #include <algorithm>
 #include <climits>
@@ -92,6 +93,24 @@ void Host::SetDrawing(std::unique_ptr<Database> db) {
     undrawn.clear();
     dragImage.clear();
     ShowOwnView();
+    MarkSaved();
+}
+
+// A variable changed and set back (a command's scope guard) is no change.
+bool Host::Modified() const {
+    if (!db_) return false;
+    if (db_->revision != savedRevision_) return true;
+    for (const SysVarDef &def : SysVars::Table()) {
+        if (!def.inDrawing) continue;
+        Group now, then;
+        if (vars.Get(def.name, &now) != savedVars_.Get(def.name, &then) || !(now == then)) return true;
+    }
+    return false;
+}
+
+void Host::MarkSaved() {
+    if (db_) savedRevision_ = db_->revision;
+    savedVars_ = vars;
 }
 
 void Host::NameOf(ObjectId id, sds_name out) const {
@@ -143,7 +162,8 @@ bool Host::GetVar(const std::string &name, Group *value) const {
         size_t slash = path.find_last_of("/\\");
         std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
         std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-        *value = Group::Str(RTSTR, key == "DWGPREFIX" ? prefix : file);
+        // the plug-in reads names in the host's code page
+        *value = Group::Str(RTSTR, FileNameToText(key == "DWGPREFIX" ? prefix : file));
         return true;
     }
     if (key == "VIEWDIR") {

@@ -128,11 +128,18 @@ public:
     // ---- command state
     int commandDepth = 0;                    // >0 while a command runs
     bool scriptRunning = false;
-    std::string drawingPath;
+    std::string drawingPath;   // the file system's name (UTF-8); empty: never saved
+
+    // Whether the drawing changed since it was opened or last saved: its
+    // objects, or a variable it keeps.
+    bool Modified() const;
+    void MarkSaved();
 
 private:
     Host();
     std::unique_ptr<Database> db_;
+    uint64_t savedRevision_ = 0;
+    SysVars savedVars_;   // as the drawing was opened or saved
 };
 
 // Result buffers: host-side helpers (every node and string from sds_malloc).

@@ -8,6 +8,7 @@
 #include "api/host.h"
 #include "api/host_internal.h"
 #include "api/wildcard.h"
+#include "database/file_names.h"
 
 using namespace torvel;
 
@@ -16,11 +17,6 @@ namespace torvel {
 std::vector<std::string> &SearchPath() {
     static std::vector<std::string> path;
     return path;
-}
-
-static bool FileExists(const std::string &p) {
-    std::ifstream f(p, std::ios::binary);
-    return f.good();
 }
 
 }  // namespace torvel
@@ -141,18 +137,23 @@ int SDS_CALL sds_wcmatch(const char *text, const char *pattern) {
 
 // The name as given when it has a folder, else each folder of the search
 // path in turn (the drawing's folder first). Nothing is opened but tested.
+// The name comes in the host's code page and the result goes back in it; the
+// search is made with file system names.
 int SDS_CALL sds_findfile(const char *name, char *result) {
     Host &h = Host::Get();
     if (!name || !*name || !result) return RTERROR;
-    std::string n = name;
     std::vector<std::string> candidates;
-    bool hasFolder = n.find('/') != std::string::npos || n.find('\\') != std::string::npos ||
-                     (n.size() > 1 && n[1] == ':');
-    if (hasFolder) candidates.push_back(n);
-    else {
-        Group prefix;
-        h.GetVar("DWGPREFIX", &prefix);
-        candidates.push_back(prefix.Text().empty() ? n : prefix.TextString() + n);
+    for (const std::string &n : FileNamesToTry(name)) {
+        bool hasFolder = n.find('/') != std::string::npos || n.find('\\') != std::string::npos ||
+                         (n.size() > 1 && n[1] == ':');
+        if (hasFolder) {
+            candidates.push_back(n);
+            continue;
+        }
+        std::string prefix;
+        size_t slash = h.drawingPath.find_last_of("/\\");
+        if (slash != std::string::npos) prefix = h.drawingPath.substr(0, slash + 1);
+        candidates.push_back(prefix + n);
         for (const std::string &dir : SearchPath()) {
             std::string d = dir;
             if (!d.empty() && d.back() != '/' && d.back() != '\\') d += '/';
@@ -161,9 +162,10 @@ int SDS_CALL sds_findfile(const char *name, char *result) {
         candidates.push_back(n);
     }
     for (const std::string &c : candidates) {
-        if (c.size() >= SDS_MAX_STRING) continue;
-        if (FileExists(c)) {
-            std::strcpy(result, c.c_str());
+        std::string text = FileNameToText(c);
+        if (text.size() >= SDS_MAX_STRING) continue;
+        if (FileReadable(c)) {
+            std::strcpy(result, text.c_str());
             return RTNORM;
         }
     }

@@ -1,10 +1,14 @@
 // SETVAR, UNDO, U, REDO, ERASE, SAVE and SAVEAS.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "api/host.h"
 #include "api/host_internal.h"
+#include "commands/basic_commands.h"
 #include "commands/engine.h"
+#include "database/file_names.h"
+#include "database/text_codec.h"
 #include "dxf/dxf_writer.h"
 
 namespace torvel {
@@ -106,40 +110,83 @@ static void EraseCommand(CommandRun &run) {
     if (locked) run.Print("\n" + std::to_string(locked) + " were on a locked layer.");
 }
 
+// plan.dxf keeps its previous version as plan.bak; "" when the name is
+// the backup's own.
+static std::string BackupName(const std::string &path) {
+    size_t slash = path.find_last_of("/\\");
+    size_t dot = path.find_last_of('.');
+    std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1
+                           ? path
+                           : path.substr(0, dot);
+    std::string bak = stem + ".bak";
+    return bak == path ? std::string() : bak;
+}
+
+// The file about to be replaced, linked (or else copied) under a passing
+// name: it becomes the .bak only once the new file is in place, so a save
+// that fails leaves the file and the older .bak as they were.
+static std::string KeepPreviousAside(const std::string &path, const std::string &bak) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (bak.empty() || !fs::is_regular_file(FsPath(path), ec)) return "";
+    std::string pending = bak + ".part";
+    fs::remove(FsPath(pending), ec);
+    fs::create_hard_link(FsPath(path), FsPath(pending), ec);
+    if (ec) {
+        ec.clear();
+        fs::copy_file(FsPath(path), FsPath(pending), fs::copy_options::overwrite_existing, ec);
+    }
+    return ec ? std::string() : pending;
+}
+
+// Saves to a file system name; says what it wrote.
 static bool SaveTo(CommandRun &run, const std::string &path) {
+    namespace fs = std::filesystem;
     Host &h = Host::Get();
     h.vars.StoreToHeader(h.Db());
+    const std::string bak = BackupName(path);
+    const std::string pending = KeepPreviousAside(path, bak);
     std::string error;
     bool was = h.undo.Enabled();
     h.undo.SetEnabled(false);
     bool ok = SaveDxfFile(h.Db(), path, &error);
     h.undo.SetEnabled(was);
+    std::error_code ec;
     if (!ok) {
-        run.Print("\nCannot save " + path + ": " + error);
+        if (!pending.empty()) fs::remove(FsPath(pending), ec);
+        // the writer's message names the file as the file system does
+        run.Print("\nNot saved: " + RecodeText(error, kUtf8Codepage, DatabaseCodepage()) + ".");
         run.failed = true;
         return false;
     }
+    if (!pending.empty()) {
+        fs::rename(FsPath(pending), FsPath(bak), ec);
+        if (ec) fs::remove(FsPath(pending), ec);
+    }
     h.drawingPath = path;
+    h.MarkSaved();
+    run.Print("\nDrawing saved as " + FileNameToText(path) + ".");
     return true;
 }
 
-static void SaveAsCommand(CommandRun &run) {
-    std::string path;
-    if (!run.TextLine("\nSave drawing as <" + Host::Get().drawingPath + ">: ", &path)) return;
-    if (path.empty()) path = Host::Get().drawingPath;
+static bool SaveAs(CommandRun &run) {
+    Host &h = Host::Get();
+    std::string text;
+    std::string current = h.drawingPath.empty() ? std::string() : " <" + FileNameToText(h.drawingPath) + ">";
+    if (!run.TextLine("\nSave drawing as" + current + ": ", &text)) return false;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::string path = text.empty() ? h.drawingPath : FileNameFromText(text);
     if (path.empty()) {
         run.Print("\nNo file name.");
-        return;
+        run.failed = true;
+        return false;
     }
-    SaveTo(run, path);
+    return SaveTo(run, path);
 }
 
-static void SaveCommand(CommandRun &run) {
-    if (Host::Get().drawingPath.empty()) {
-        SaveAsCommand(run);
-        return;
-    }
-    SaveTo(run, Host::Get().drawingPath);
+bool SaveCurrentDrawing(CommandRun &run) {
+    const std::string &path = Host::Get().drawingPath;
+    return path.empty() ? SaveAs(run) : SaveTo(run, path);
 }
 
 void RegisterBasicCommands() {
@@ -158,8 +205,8 @@ void RegisterBasicCommands() {
         if (!h.undo.Redo(h.Db(), RestoreVariable)) run.Print("\nREDO must follow UNDO or U at once; nothing to redo.");
     }, false);
     c.Register({"ERASE"}, EraseCommand);
-    c.Register({"SAVE", "QSAVE"}, SaveCommand, false);
-    c.Register({"SAVEAS"}, SaveAsCommand, false);
+    c.Register({"SAVE", "QSAVE"}, [](CommandRun &run) { SaveCurrentDrawing(run); }, false);
+    c.Register({"SAVEAS"}, [](CommandRun &run) { SaveAs(run); }, false);
 }
 
 static CommandRegistrar registrar(RegisterBasicCommands);

@@ -2,6 +2,8 @@
 // name of the whole current space, as SVG or PNG (the name's ending decides).
 #include "api/host.h"
 #include "commands/engine.h"
+#include "database/file_names.h"
+#include "database/text_codec.h"
 #include "render/picture.h"
 
 namespace torvel {
@@ -31,8 +33,10 @@ void ExportCommand(CommandRun &run) {
     bool wholeSpace = TakeExtentsOption(&path);
     if (path.empty()) return;
     std::string error;
-    if (!ExportPicture(path, wholeSpace, &error)) {
-        run.Print("\nNot exported: " + error + ".");
+    // typed in the host's code page; the writer's messages name the file as
+    // the file system does
+    if (!ExportPicture(FileNameFromText(path), wholeSpace, &error)) {
+        run.Print("\nNot exported: " + RecodeText(error, kUtf8Codepage, DatabaseCodepage()) + ".");
         run.failed = true;
         return;
     }

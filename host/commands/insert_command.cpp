@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 
@@ -18,6 +17,7 @@
 #include "api/host_internal.h"
 #include "commands/engine.h"
 #include "commands/explode_command.h"
+#include "database/file_names.h"
 #include "dxf/dxf_reader.h"
 #include "dxf/entity_schema.h"
 #include "geometry/geometry.h"
@@ -25,11 +25,6 @@
 namespace torvel {
 
 namespace {
-
-bool FileExists(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    return bool(f);
-}
 
 std::string BaseName(const std::string &path) {
     size_t slash = path.find_last_of("/\\");
@@ -47,22 +42,28 @@ std::string Extension(const std::string &path) {
     return UpperAscii(path.substr(dot + 1));
 }
 
-// The file a name stands for, as typed, with ".dxf" added, beside the
-// drawing or on the search path. Empty when there is none.
-std::string FindDrawingFile(const std::string &name) {
-    std::vector<std::string> names = {name};
-    if (Extension(name).empty()) names.push_back(name + ".dxf");
+// The file a name (text of the host's code page) stands for, as typed, with
+// ".dxf" added, beside the drawing or on the search path: its file system
+// name, empty when there is none.
+std::string FindDrawingFile(const std::string &text) {
+    std::vector<std::string> names;
+    for (const std::string &name : FileNamesToTry(text)) {
+        names.push_back(name);
+        if (Extension(name).empty()) names.push_back(name + ".dxf");
+    }
+    const std::string &name = names.front();
     bool hasFolder = name.find_first_of("/\\") != std::string::npos || (name.size() > 1 && name[1] == ':');
     std::vector<std::string> dirs = {""};
     if (!hasFolder) {
-        Group prefix;
-        if (Host::Get().GetVar("DWGPREFIX", &prefix) && !prefix.Text().empty()) dirs.push_back(prefix.TextString());
+        const std::string &drawing = Host::Get().drawingPath;
+        size_t slash = drawing.find_last_of("/\\");
+        if (slash != std::string::npos) dirs.push_back(drawing.substr(0, slash + 1));
         for (const std::string &d : SearchPath()) dirs.push_back(d);
     }
     for (std::string d : dirs) {
         if (!d.empty() && d.back() != '/' && d.back() != '\\') d += '/';
         for (const std::string &n : names)
-            if (FileExists(d + n)) return d + n;
+            if (FileReadable(d + n)) return d + n;
     }
     return "";
 }
@@ -246,19 +247,19 @@ void InsertCommand(CommandRun &run) {
             run.failed = true;
             return;
         }
-        std::string blockName = BaseName(path);
+        std::string blockName = FileNameToText(BaseName(path));
         ObjectId existing = db.BlockByName(blockName);
         if (existing && !IsLayoutBlock(blockName)) {
             rec = existing;
         } else if (Extension(path) != "DXF" && Extension(path) != "DWG") {
-            run.Print("\n\"" + path + "\": only DXF drawings can be inserted.");
+            run.Print("\n\"" + FileNameToText(path) + "\": only DXF drawings can be inserted.");
             run.failed = true;
             return;
         } else {
             std::string error;
             std::unique_ptr<Database> src = LoadDxfFile(path, &error);
             if (!src) {
-                run.Print("\nCannot read " + path + ": " + error);
+                run.Print("\nCannot read " + FileNameToText(path) + ": " + error);
                 run.failed = true;
                 return;
             }

@@ -14,8 +14,7 @@ std::string Plural(size_t n, const char *one, const char *many) {
 
 }  // namespace
 
-std::string StartBanner(const Database &db, const std::string &drawingPath, const std::string &plugin,
-                        int pluginCommands) {
+std::string DrawingSummary(const Database &db, const std::string &drawingPath) {
     size_t model = 0, paper = 0;
     db.ForEachSpaceEntity([&](const DbObject &o) {
         // parts of a complex object (attributes, vertices) count with it
@@ -28,14 +27,19 @@ std::string StartBanner(const Database &db, const std::string &drawingPath, cons
         const DbObject *o = db.Get(id);
         if (o && !o->erased && o->type == "LAYOUT") ++layouts;
     }
+    return "Drawing: " + (drawingPath.empty() ? std::string("built-in sample") : drawingPath) + "\n  " +
+           Plural(model, "object", "objects") + " in model space, " + std::to_string(paper) + " in paper space; " +
+           Plural(layers, "layer", "layers") + "; " + Plural(layouts, "layout", "layouts");
+}
+
+std::string StartBanner(const Database &db, const std::string &drawingPath, const std::string &plugin,
+                        int pluginCommands) {
     std::string out = "torvel " TORVEL_VERSION;
     if (!plugin.empty())
         out += ", plug-in " + plugin + " (" + Plural(size_t(pluginCommands), "command", "commands") + ")";
     else
         out += ", no plug-in";
-    out += "\nDrawing: " + (drawingPath.empty() ? std::string("built-in sample") : drawingPath);
-    out += "\n  " + Plural(model, "object", "objects") + " in model space, " + std::to_string(paper) +
-           " in paper space; " + Plural(layers, "layer", "layers") + "; " + Plural(layouts, "layout", "layouts");
+    out += "\n" + DrawingSummary(db, drawingPath);
     out += "\nType HELP (or ?) for the commands, HELP NAME for one command's prompts; LIST shows objects,"
            "\nEXPORT FILE.svg or FILE.png a picture of the drawing. Ctrl-D ends the session.";
     return out;

@@ -123,6 +123,13 @@ static std::string StartLinesAgain(const std::string &text) {
     return out;
 }
 
+void Console::Resume() {
+    if (!InputProblem().empty()) return;
+    ended_ = false;
+    if (input_) input_->clear();
+    if (input_ == &std::cin) std::clearerr(stdin);   // stdio keeps the end of a terminal's input too
+}
+
 bool Console::ReadLine(std::string *line) {
     if (!queued_.empty()) {
         *line = queued_.front();

@@ -33,6 +33,9 @@ public:
     // Lines to read before the input (posted commands).
     void Push(const std::string &line) { queued_.push_back(line); }
     bool Ended() const { return ended_; }
+    // Reads on after the end of typed input (Ctrl-D at a terminal), for an
+    // answer the session still needs; input that could not be read stays ended.
+    void Resume();
     long LineNumber() const { return reader_.LineNumber(); }
     // "" unless reading stopped on a line it could not take.
     std::string InputProblem() const { return problem_.empty() ? reader_.Problem() : problem_; }

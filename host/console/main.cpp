@@ -2,7 +2,6 @@
 //        [--plugin PATH] [--codepage N] [DRAWING.dxf]
 #include <algorithm>
 #include <cctype>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +20,9 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/progress.h"
+#include "console/session.h"
 #include "database/drawing_text.h"
+#include "database/file_names.h"
 #include "database/text_codec.h"
 #include "console/save_cleanup.h"
 #include "dxf/dxf_reader.h"
@@ -137,6 +138,9 @@ bool ParseArgs(int argc, char **argv, Options *o) {
         return false;
     }
     if (!o->drawings.empty()) o->drawing = o->drawings.front();
+    // the host holds file names as UTF-8, whatever the system's own encoding
+    for (std::string *name : {&o->drawing, &o->out, &o->svg, &o->png, &o->savePath})
+        *name = FileNameFromArgument(*name);
     return true;
 }
 
@@ -222,7 +226,6 @@ std::vector<std::string> Completions(const std::string &prompt, const std::strin
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::setlocale(LC_CTYPE, "");
     Options opt;
     if (!ParseArgs(argc, argv, &opt)) return 2;
     // the drawing's text is kept in the code page the plug-in and the user speak
@@ -341,12 +344,23 @@ int main(int argc, char **argv) {
             size_t slash = pluginPath.find_last_of("/\\");
             pluginName += " " + pluginPath.substr(slash == std::string::npos ? 0 : slash + 1);
         }
-        console.Write(StartBanner(h.Db(), opt.drawing, pluginName, pluginCommands));
+        console.Write(StartBanner(h.Db(), FileNameToText(opt.drawing), pluginName, pluginCommands));
     }
+    // what loading the plug-in registered is not a change of the drafter's
+    h.MarkSaved();
+    // a person at a terminal is asked before unsaved work is left; a script
+    // and a run with --out are not
+    Session session;
+    session.console = &console;
+    session.codepage = opt.codepage;
+    session.savePath = opt.savePath;
+    session.askToSave = !fromScript && StdinIsTerminal() && opt.out.empty();
+    RegisterSessionCommands(&session);
 
     int status = 0;
     std::string lastCommand;   // Enter at "Command:" runs it again
     for (;;) {
+        if (session.ended) break;
         if (HostCommands::Get().Active()) {
             HostCommands::Get().ContinueFromConsole();
             if (console.Ended() && HostCommands::Get().Active()) HostCommands::Get().CancelActive();
@@ -354,7 +368,16 @@ int main(int argc, char **argv) {
         }
         if (!RestOfLinePending()) QueuePosted(console);
         std::string line;
-        if (!ReadWord("\nCommand: ", &line)) break;
+        if (!ReadWord("\nCommand: ", &line)) {
+            // Ctrl-D leaves as QUIT does, with the question about unsaved
+            // changes; Ctrl-D at that question leaves without saving
+            if (session.askToSave && h.Modified() && !session.inputEndedAtQuestion && console.InputProblem().empty()) {
+                console.Resume();
+                HostCommands::Get().RunFromConsole("QUIT");
+                continue;
+            }
+            break;
+        }
         size_t a = line.find_first_not_of(" \t");
         if (a == std::string::npos) {
             if (lastCommand.empty()) continue;

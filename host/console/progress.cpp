@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "database/file_names.h"
 #include "dxf/dxf_reader.h"
 #include "dxf/dxf_writer.h"
 #include "dxf/save_in_progress.h"
@@ -20,6 +21,7 @@
 namespace torvel {
 
 bool StderrIsTerminal() { return TORVEL_ISATTY(2) != 0; }
+bool StdinIsTerminal() { return TORVEL_ISATTY(0) != 0; }
 
 std::string ByteCount(uint64_t bytes) {
     char b[32];
@@ -114,13 +116,13 @@ private:
 
 std::unique_ptr<Database> LoadDrawingWithProgress(const std::string &path, std::string *error,
                                                   std::vector<std::string> *warnings) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     if (!in) {
         if (error) *error = "the file cannot be read";
         return nullptr;
     }
     std::error_code ec;
-    uint64_t size = std::filesystem::file_size(path, ec);
+    uint64_t size = std::filesystem::file_size(FsPath(path), ec);
     if (ec) size = 0;
     auto db = std::make_unique<Database>();
     const bool terminal = StderrIsTerminal();
@@ -149,7 +151,7 @@ bool SaveDrawingWithProgress(const Database &db, const std::string &path, std::s
     while (!done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::error_code ec;
-        uint64_t written = std::filesystem::file_size(aside, ec);
+        uint64_t written = std::filesystem::file_size(FsPath(aside), ec);
         if (ec) continue;
         // the file read may have been written more tersely than this writer
         // writes: the expectation grows rather than the bar standing still

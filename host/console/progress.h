@@ -14,6 +14,7 @@
 namespace torvel {
 
 bool StderrIsTerminal();
+bool StdinIsTerminal();
 
 class ProgressBar {
 public:

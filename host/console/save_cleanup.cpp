@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "database/file_names.h"
 #include "dxf/save_in_progress.h"
 
 namespace torvel {
@@ -25,7 +26,7 @@ void RemoveSaveAsideOnSignals() {
 void ClearStraySaveAside(const std::string &target) {
     if (target.empty()) return;
     std::error_code ec;
-    std::filesystem::path aside(SaveAsidePath(target));
+    std::filesystem::path aside = FsPath(SaveAsidePath(target));
     if (std::filesystem::is_regular_file(aside, ec)) std::filesystem::remove(aside, ec);
 }
 

@@ -247,6 +247,7 @@ void Database::GiveHandle(DbObject *obj, uint64_t handle) {
     // the owner pointer stays as given; entities and records get theirs later
     PlaceHandleAndOwner(obj->type, obj->groups, handle, nullptr);
     IndexHandle(handle, obj->id);
+    ++revision;
     if (undo) undo->RecordCreation(*this, obj->id);
 }
 
@@ -291,6 +292,7 @@ void Database::PlaceEntity(ObjectId id, ObjectId block, ObjectId owner, uint64_t
 }
 
 void Database::Touch(ObjectId id) {
+    ++revision;
     if (undo) undo->RecordChange(*this, id);
 }
 

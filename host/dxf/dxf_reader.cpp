@@ -14,6 +14,7 @@
 
 #include "database/drawing_text.h"
 #include "database/empty_drawing.h"
+#include "database/file_names.h"
 #include "database/text_codec.h"
 #include "dxf/dxf_pairs.h"
 #include "dxf/entity_schema.h"
@@ -1117,7 +1118,7 @@ bool ReadDxf(std::istream &in, Database &db, std::string *error, std::vector<std
 }
 
 std::unique_ptr<Database> LoadDxfFile(const std::string &path, std::string *error, std::vector<std::string> *warnings) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     if (!in) {
         if (error) *error = "the file cannot be read";
         return nullptr;

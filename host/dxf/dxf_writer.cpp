@@ -9,6 +9,7 @@
 #include <set>
 
 #include "database/drawing_text.h"
+#include "database/file_names.h"
 #include "database/text_codec.h"
 #include "dxf/dxf_limits.h"
 
@@ -395,12 +396,12 @@ bool SaveDxfFile(const Database &db, const std::string &path, std::string *error
         if (error) *error = msg;
         return false;
     };
-    fs::path target(path);
+    fs::path target = FsPath(path);
     if (target.filename().empty()) return fail("cannot save to \"" + path + "\": not a file name");
     std::error_code ec;
     if (fs::is_directory(target, ec)) return fail("cannot save to \"" + path + "\": it is a folder");
-    fs::path temp = SaveAsidePath(path);
-    BeginSaveAside(temp.string());
+    fs::path temp = FsPath(SaveAsidePath(path));
+    BeginSaveAside(SaveAsidePath(path));
     struct EndAside {
         ~EndAside() { EndSaveAside(); }
     } endAside;

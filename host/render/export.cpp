@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "database/file_names.h"
 #include "database/group.h"
 #include "render/picture.h"
 
@@ -20,8 +21,9 @@ std::string Extension(const std::string &path) {
 // half a file where a good one was.
 bool WriteWhole(const std::string &path, const std::string &bytes, std::string *error) {
     std::string aside = path + ".part";
+    std::error_code ec;
     {
-        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+        std::ofstream out(FsPath(aside), std::ios::binary | std::ios::trunc);
         if (!out) {
             *error = "cannot write " + path;
             return false;
@@ -30,15 +32,15 @@ bool WriteWhole(const std::string &path, const std::string &bytes, std::string *
         out.flush();
         if (!out) {
             out.close();
-            std::remove(aside.c_str());
+            std::filesystem::remove(FsPath(aside), ec);
             *error = "cannot write " + path;
             return false;
         }
     }
-    std::error_code ec;
-    std::filesystem::rename(aside, path, ec);
+    std::filesystem::rename(FsPath(aside), FsPath(path), ec);
     if (ec) {
-        std::remove(aside.c_str());
+        std::error_code ignored;
+        std::filesystem::remove(FsPath(aside), ignored);
         *error = "cannot write " + path + ": " + ec.message();
         return false;
     }
