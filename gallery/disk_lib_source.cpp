@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <system_error>
 
 #include "frame/mbcs.h"
@@ -11,6 +11,7 @@
 #include "frame/utilities.h"
 #include "gallery/gallery_index.h"
 #include "gallery/gallery_texts.h"
+#include "platform/file_system.h"
 #include "platform/ui/common.h"
 
 const char kNoControlFileMessage[] = "找不到控制文件gallery.txt,或gallery.txt中沒有指定圖庫路徑!";
@@ -36,11 +37,11 @@ char SeparatorOf(const std::string &folder) {
 }
 
 std::string ReadControlFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
+    std::FILE *in = OpenHostFile(path, "rb");
     if (!in) return "";
     std::string text(kLargestControlFile, '\0');
-    in.read(&text[0], std::streamsize(text.size()));
-    text.resize(std::size_t(in.gcount()));
+    text.resize(std::fread(&text[0], 1, text.size(), in));
+    std::fclose(in);
     return text;
 }
 
@@ -72,10 +73,12 @@ void ScanDrawings(const std::string &folder, std::vector<std::string> *paths) {
     };
     std::vector<Found> found;
     std::error_code ec;
-    fs::directory_iterator it(fs::path(folder), fs::directory_options::skip_permission_denied, ec);
+    // names as the host's code page writes them: the library's folders and
+    // files become categories and entries in the plug-in's own text
+    fs::directory_iterator it(FileSystemPath(folder), fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const fs::directory_entry &entry = *it;
-        std::string name = entry.path().filename().string();
+        std::string name = HostName(entry.path().filename());
         if (name == "." || name == "..") continue;
         std::error_code kind;
         if (entry.is_symlink(kind)) {
@@ -103,14 +106,14 @@ void ScanDrawings(const std::string &folder, std::vector<std::string> *paths) {
 std::string FindFileAnyCase(const std::string &path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::is_regular_file(fs::path(path), ec)) return path;
+    if (fs::is_regular_file(FileSystemPath(path), ec)) return path;
     std::vector<std::size_t> at = PathSeparators(path);
     std::string folder = at.empty() ? "." : path.substr(0, at.back() + 1);
     std::string name = at.empty() ? path : path.substr(at.back() + 1);
     if (name.empty()) return "";
-    fs::directory_iterator it(fs::path(folder), fs::directory_options::skip_permission_denied, ec);
+    fs::directory_iterator it(FileSystemPath(folder), fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string candidate = it->path().filename().string();
+        std::string candidate = HostName(it->path().filename());
         std::error_code kind;
         if (MbcsEqualNoCase(candidate, name) && it->is_regular_file(kind))
             return at.empty() ? candidate : folder + candidate;

@@ -7,6 +7,7 @@
 
 #include "frame/mbcs.h"
 #include "frame/utilities.h"
+#include "platform/file_system.h"
 #include "platform/ui/common.h"
 #include "platform/ui/module_state.h"
 #include "platform/ui/resources.h"
@@ -245,7 +246,7 @@ void GalleryDialog::PaintCells() {
         }
         std::string path = source_.PreviewPath(entry);
         std::error_code ec;
-        std::uintmax_t size = path.empty() ? 0 : std::filesystem::file_size(std::filesystem::path(path), ec);
+        std::uintmax_t size = path.empty() ? 0 : std::filesystem::file_size(FileSystemPath(path), ec);
         if (path.empty() || ec) {
             cell.ClearCell(kMissingPreview);
         } else if (size == 0) {

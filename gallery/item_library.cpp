@@ -8,6 +8,7 @@
 
 #include "gallery/lzw.h"
 #include "gallery/slide_util.h"
+#include "platform/file_system.h"
 #include "platform/fs_temp.h"
 
 namespace {
@@ -31,13 +32,13 @@ uint32_t Le32(const unsigned char *p) {
 // Moves `from` onto `to`: a rename, or a copy when the two lie on
 // different volumes.
 bool ReplaceFile(const std::string &from, const std::string &to) {
-    std::remove(to.c_str());
-    if (std::rename(from.c_str(), to.c_str()) == 0)
+    RemoveHostFile(to);
+    if (RenameHostFile(from, to))
         return true;
-    std::FILE *in = std::fopen(from.c_str(), "rb");
+    std::FILE *in = OpenHostFile(from.c_str(), "rb");
     if (!in)
         return false;
-    std::FILE *out = std::fopen(to.c_str(), "wb");
+    std::FILE *out = OpenHostFile(to.c_str(), "wb");
     bool ok = out != nullptr;
     if (ok) {
         char buffer[8192];
@@ -53,7 +54,7 @@ bool ReplaceFile(const std::string &from, const std::string &to) {
             ok = false;
     }
     std::fclose(in);
-    std::remove(from.c_str());
+    RemoveHostFile(from);
     return ok;
 }
 
@@ -71,7 +72,7 @@ int ItemLibrary::Open(const char *path, int kind) {
         Close();
     if (!path)
         return Fail(kLibraryNotFound);
-    std::FILE *probe = std::fopen(path, "r+b");
+    std::FILE *probe = OpenHostFile(path, "r+b");
     if (!probe && errno == ENOENT)
         return Create(path, kind);
     if (probe)
@@ -80,7 +81,7 @@ int ItemLibrary::Open(const char *path, int kind) {
 }
 
 int ItemLibrary::OpenExisting(const char *path) {
-    file_ = std::fopen(path, "r+b");
+    file_ = OpenHostFile(path, "r+b");
     if (!file_)
         return Fail(kLibraryNotFound);
     path_ = path;
@@ -122,7 +123,7 @@ int ItemLibrary::OpenExisting(const char *path) {
 int ItemLibrary::Create(const char *path, int kind) {
     if (kind < 0 || kind > 2)
         return Fail(kLibraryCannotWrite);
-    std::FILE *file = std::fopen(path, "w+b");
+    std::FILE *file = OpenHostFile(path, "w+b");
     if (!file)
         return Fail(kLibraryCannotWrite);
     std::string bytes = LibraryHeader(kind) + std::string(kLibraryEntrySize, '\0');
@@ -211,7 +212,7 @@ int ItemLibrary::ExtractItem(int index, const char *outputPath) {
         Fail(kLibraryCannotRead);
         return 0;
     }
-    std::FILE *out = std::fopen(outputPath, "w+b");
+    std::FILE *out = OpenHostFile(outputPath, "w+b");
     if (!out) {
         Fail(kLibraryCannotWrite);
         return 0;
@@ -233,7 +234,7 @@ int ItemLibrary::ExtractItem(int index, const char *outputPath) {
         }
         (void)DecompressFile(outputPath, temp.c_str());
         if (!ReplaceFile(temp, outputPath)) {
-            std::remove(temp.c_str());
+            RemoveHostFile(temp);
             Fail(kLibraryCannotWrite);
             return 0;
         }
@@ -280,7 +281,7 @@ bool ExtractLibraryItemToTemp(const char *itemSpec, std::string *tempPath) {
     if (!CreatePrivateTempFile("tlx", extension, &temp))
         return false;
     if (!library.ExtractItem(index, temp.c_str())) {
-        std::remove(temp.c_str());
+        RemoveHostFile(temp);
         return false;
     }
     *tempPath = temp;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "frame/sds.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -247,10 +248,10 @@ int LzwDecode(int rootWidth, ByteInput &in, ByteOutput &out) {
 int DecompressFile(const char *input, const char *output) {
     if (!input || !output)
         return RTERROR;
-    std::FILE *in = std::fopen(input, "rb");
+    std::FILE *in = OpenHostFile(input, "rb");
     if (!in)
         return RTERROR;
-    std::FILE *out = std::fopen(output, "wb");
+    std::FILE *out = OpenHostFile(output, "wb");
     if (!out) {
         std::fclose(in);
         return RTERROR;

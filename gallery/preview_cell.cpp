@@ -7,6 +7,7 @@
 
 #include "gallery/item_library.h"
 #include "gallery/slide_paint.h"
+#include "platform/file_system.h"
 #include "platform/ui/picture.h"
 
 namespace {
@@ -23,7 +24,7 @@ bool SameIgnoringCase(const std::string &a, const std::string &b) {
 const long kLargestBitmapFile = 64L * 1024 * 1024;
 
 bool ReadWholeFile(const char *path, std::vector<unsigned char> *bytes) {
-    std::FILE *f = std::fopen(path, "rb");
+    std::FILE *f = OpenHostFile(path, "rb");
     if (!f) return false;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     long size = ok ? std::ftell(f) : -1;
@@ -165,7 +166,7 @@ int PreviewCell::ShowLibraryItem(const char *spec) {
     std::string temp;
     if (!ExtractLibraryItemToTemp(spec, &temp)) return 1;
     int result = ShowImage(temp.c_str());
-    std::remove(temp.c_str());
+    RemoveHostFile(temp);
     return result;
 }
 

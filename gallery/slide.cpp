@@ -8,6 +8,7 @@
 
 #include "frame/sds.h"
 #include "gallery/slide_util.h"
+#include "platform/file_system.h"
 
 // ---------------------------------------------------------------- names
 
@@ -207,7 +208,7 @@ SlideStatus ReadSlide(ByteInput &in, bool inLibrary, const std::string &member, 
 }
 
 SlideStatus ReadSlideFile(const std::string &path, bool inLibrary, const std::string &member, SlideSink &sink) {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::FILE *file = OpenHostFile(path.c_str(), "rb");
     if (!file)
         return SlideStatus::kCannotOpen;
     SlideStatus status;

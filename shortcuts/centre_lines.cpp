@@ -9,6 +9,7 @@
 #include "frame/utilities.h"
 #include "platform/geomlib/point3d.h"
 #include "platform/ostsds/ostsds.h"
+#include "platform/text_convert.h"
 #include "shortcuts/shortcut_commands.h"
 
 namespace {
@@ -97,7 +98,7 @@ void DcCommand() {
     ZRbList filter;
     filter.AddString(0, "CIRCLE,ARC,LINE,LWPOLYLINE");
     if (!filter.Ok()) return;
-    sds_printf(kCentreLinePrompt);
+    sds_printf("%s", GbkForHost(kCentreLinePrompt).c_str());
     HeldSet chosen;
     if (chosen.Get(nullptr, nullptr, nullptr, filter.Get()) != RTNORM) return;
 
@@ -122,7 +123,7 @@ void DdcCommand() {
     ZRbList filter;
     filter.AddString(0, "LINE");
     ZEntity line;
-    if (!filter.Ok() || AdsFunc.SelectEntity(kChamferLinePrompt, line, filter.Get()) != RTNORM) return;
+    if (!filter.Ok() || AdsFunc.SelectEntity(GbkForHost(kChamferLinePrompt).c_str(), line, filter.Get()) != RTNORM) return;
     filter.Reset();
 
     Point3d first, second;
@@ -130,13 +131,13 @@ void DdcCommand() {
     const Point3d middle = first.MidPoint(second);
     sds_point base, leaderEnd;
     middle.CopyTo(base);
-    if (sds_getpoint(base, kLeaderEndPrompt, leaderEnd) != RTNORM) return;
+    if (sds_getpoint(base, GbkForHost(kLeaderEndPrompt).c_str(), leaderEnd) != RTNORM) return;
     const Point3d end(leaderEnd);
 
     // the signed X extent of the line is the default size
     double size = second.x - first.x;
     char prompt[SDS_MAX_STRING];
-    std::snprintf(prompt, sizeof prompt, kChamferValuePrompt, size);
+    std::snprintf(prompt, sizeof prompt, GbkForHost(kChamferValuePrompt).c_str(), size);
     sds_initget(0, "A");
     int status = sds_getreal(prompt, &size);
     if (status == RTCAN) return;

@@ -6,6 +6,7 @@
 #include "frame/mbcs.h"
 #include "frame/utilities.h"
 #include "platform/ostsds/ostsds.h"
+#include "platform/text_convert.h"
 #include "shortcuts/shortcut_commands.h"
 
 namespace {
@@ -48,7 +49,7 @@ void AcCommand() {
     if (sds_getvar("DIMLFAC", &current) != RTNORM) return;
     double factor = current.resval.rreal;
     char prompt[SDS_MAX_STRING];
-    std::snprintf(prompt, sizeof prompt, kFactorPrompt, factor);
+    std::snprintf(prompt, sizeof prompt, GbkForHost(kFactorPrompt).c_str(), factor);
     if (sds_getreal(prompt, &factor) != RTNORM) return;
 
     HeldSet dimensions;
@@ -58,7 +59,7 @@ void AcCommand() {
 }
 
 void InitCommand() {
-    sds_printf(kInitialising);
+    sds_printf("%s", GbkForHost(kInitialising).c_str());
     // metric drawing: the linetypes below load with millimetre dashes
     sds_resbuf metric{};
     metric.restype = RTSHORT;
@@ -77,12 +78,12 @@ void CccCommand() {
     ZRbList filter;
     filter.AddString(8, "CENTER,CON");
     if (!filter.Ok()) return;
-    sds_printf(kCccSelectPrompt);
+    sds_printf("%s", GbkForHost(kCccSelectPrompt).c_str());
     HeldSet chosen;
     if (chosen.Get(nullptr, nullptr, nullptr, filter.Get()) != RTNORM) return;
 
-    char prompt[64];
-    std::snprintf(prompt, sizeof prompt, kCountPrompt, SegmentCount);
+    char prompt[SDS_MAX_STRING];
+    std::snprintf(prompt, sizeof prompt, GbkForHost(kCountPrompt).c_str(), SegmentCount);
     if (sds_getint(prompt, &SegmentCount) != RTNORM || SegmentCount <= 1) return;
 
     const long count = chosen.Length();
@@ -104,13 +105,13 @@ void CccCommand() {
 }
 
 void CdCommand() {
-    sds_printf(kToleranceTypes);
+    sds_printf("%s", GbkForHost(kToleranceTypes).c_str());
     TolerancePreset preset = {0.01, 0.0, 0.6, 3};
 
     sds_initget(0, "A B C");
-    int status = sds_getreal(kUpperPrompt, &preset.upper);
+    int status = sds_getreal(GbkForHost(kUpperPrompt).c_str(), &preset.upper);
     if (status == RTNORM || status == RTNONE) {
-        status = sds_getreal(kLowerPrompt, &preset.lower);
+        status = sds_getreal(GbkForHost(kLowerPrompt).c_str(), &preset.lower);
         if (status != RTNORM && status != RTNONE) return;
         // equal magnitudes show as one plus-minus value at full text size
         if (std::fabs(std::fabs(preset.upper) - std::fabs(preset.lower)) < 0.00001) preset.factor = 1.0;
@@ -126,7 +127,7 @@ void CdCommand() {
         return;
     }
 
-    sds_printf(kSelectDimensions);
+    sds_printf("%s", GbkForHost(kSelectDimensions).c_str());
     HeldSet dimensions;
     if (SelectDimensions(dimensions) != RTNORM) return;
     sds_command(RTSTR, "DIMOVERRIDE", RTSTR, "DIMTP", RTREAL, preset.upper, RTSTR, "DIMTM", RTREAL, preset.lower,

@@ -4,6 +4,7 @@
 #include "frame/mbcs.h"
 #include "frame/utilities.h"
 #include "platform/ostsds/ostsds.h"
+#include "platform/text_convert.h"
 #include "shortcuts/shortcut_commands.h"
 
 namespace {
@@ -18,7 +19,7 @@ const char kOnLayerPrompt[] = "要解冻的图层:";
 // A layer name typed at the prompt (a space ends it); false on cancel or an
 // empty answer.
 bool AskLayerName(const char *prompt, char (&name)[SDS_MAX_STRING]) {
-    return sds_getstring(0, prompt, name) == RTNORM && name[0] != 0;
+    return sds_getstring(0, GbkForHost(prompt).c_str(), name) == RTNORM && name[0] != 0;
 }
 
 void MoveToLayer(bool copyInPlace) {
@@ -30,7 +31,7 @@ void MoveToLayer(bool copyInPlace) {
     if (sds_resbuf *record = sds_tblsearch("LAYER", layer, 0)) {
         sds_relrb(record);
     } else {
-        sds_printf(kLayerCreated, layer);
+        sds_printf(GbkForHost(kLayerCreated).c_str(), layer);
         sds_command(RTSTR, "-LAYER", RTSTR, "M", RTSTR, layer, RTSTR, "", RTNONE);
     }
     if (copyInPlace) {
@@ -48,7 +49,7 @@ void MoveToLayer(bool copyInPlace) {
 void LockPickedLayer(bool lock) {
     sds_name entity;
     sds_point pick;
-    if (sds_entsel(lock ? kLockPickPrompt : kUnlockPickPrompt, entity, pick) != RTNORM) return;
+    if (sds_entsel(GbkForHost(lock ? kLockPickPrompt : kUnlockPickPrompt).c_str(), entity, pick) != RTNORM) return;
     char layer[SDS_MAX_STRING] = {};
     if (AdsFunc.GetEntString(entity, 8, layer) != RTNORM) return;
     sds_command(RTSTR, "-LAYER", RTSTR, lock ? "LO" : "U", RTSTR, layer, RTSTR, "", RTNONE);

@@ -1,6 +1,7 @@
 // shortcut_commands.h - one-prompt drafting shortcuts for a house drafting
 // standard: layers, dimensions, linetype scales, centre lines and chamfer
-// labels. Their texts are stored in GBK.
+// labels. Their texts are stored in GBK and handed to the host converted to
+// its code page (GbkForHost).
 #pragma once
 
 // Layers (layer_shortcuts.cpp).

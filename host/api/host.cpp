@@ -3,6 +3,7 @@
 #include "api/host_internal.h"
 #include "commands/engine.h"
 #include "database/file_names.h"
+#include "database/text_codec.h"
 
 #include <algorithm>
 #include <climits>
@@ -151,6 +152,11 @@ bool Host::GetVar(const std::string &name, Group *value) const {
     if (key == "CMDNAMES") {
         // the host command that is waiting for input, not the plug-in's
         *value = Group::Str(RTSTR, HostCommands::Get().ActiveName());
+        return true;
+    }
+    if (key == "SYSCODEPAGE") {
+        // the code page of every text the host hands over and takes (--codepage)
+        *value = Group::Str(RTSTR, DrawingNameOfCodepage(DatabaseCodepage()));
         return true;
     }
     if (key == "HANDSEED") {

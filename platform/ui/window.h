@@ -3,7 +3,8 @@
 // One class serves every kind of control: the operations that do not apply
 // to a control's kind do nothing and answer 0, -1 or an empty text. Texts are
 // bytes in the plug-in's code page (Big5); a text in another code page is
-// given with it (SetText with a code page).
+// given with it (SetText with a code page); the simulated windows keep such
+// a text in the host's code page, the way the host shows it.
 #pragma once
 
 #include <string>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gallery/gallery_library.h"
+#include "platform/traditional_probe.h"
 #include "ui/ui_test_support.h"
 #include "support/in_order.h"
 
@@ -23,18 +24,10 @@ using ui_test::Big5;
 using tollex_test::Count;
 using tollex_test::Has;
 
-// The line the simulated window system prints for a control.
-std::string Control(int id, const std::string &kind, const std::string &rest) {
-    char head[32];
-    std::snprintf(head, sizeof head, "%6d ", id);
-    return head + kind + std::string(kind.size() < 14 ? 14 - kind.size() : 1, ' ') + rest;
-}
+using gallerylib::Control;
+using gallerylib::List;
+
 std::string Edit(int id, const std::string &text) { return Control(id, "edit", "\"" + text + "\""); }
-std::string List(int id, const char *kind, int selected, const std::vector<std::string> &items) {
-    std::string rest = "selected " + std::to_string(selected) + ":";
-    for (std::size_t i = 0; i < items.size(); ++i) rest += (i ? ", \"" : " \"") + items[i] + "\"";
-    return Control(id, kind, rest);
-}
 std::string Entries(int selected, const std::vector<std::string> &names) {
     return List(1002, "listbox", selected, names) + "\n";
 }
@@ -258,11 +251,11 @@ TEST(GalleryHost, AddClosesAndShowsTheDialogAgainDeleteDoesNothing) {
     block_test::Result run =
         lib.Run("gallery\nhover 2\nhover 1013\n" + Menu("顯示 1X1 個") + "click 1013\nclick 1014\ncancel\n");
     ASSERT_RAN(run);
-    // the tool tips: the base one of Close (Big5), the disk source's of Add (GBK)
-    const std::string gbkAddTip = "\xd0\xc2\xd4\xf6\xd0\xc2\xb5\xc4\xb9\xa4\xd7\xf7\xd5\xbe\xcd\xbc\xb5\xbd"
-                                  "\xd7\xca\xc1\xcf\xbf\xe2";  // 新增新的工作站图到资料库
+    // the tool tips: the base one of Close (Big5), the disk source's of Add
+    // (GBK, 新增新的工作站图到资料库, which a Big5 host is given in traditional forms)
+    const std::string addTip = SystemConvertsToTraditional() ? Big5("新增新的工作站圖到資料庫") : "";
     EXPECT_TRUE(InOrder(run.transcript(), {"hover 2", Control(1033, "label", "\"" + Big5("取消當前作業。") + "\""),
-                                           "hover 1013", Control(1033, "label", "\"" + gbkAddTip + "\"")}));
+                                           "hover 1013", Control(1033, "label", "\"" + addTip)}));
     EXPECT_EQ(Count(run.transcript(), "Dialog 121 "), 2) << run.transcript();
     // the settings were saved when the dialog closed, and read when it opened again
     EXPECT_TRUE(InOrder(run.transcript(), {"click 1013", "Dialog 121 ", Edit(1003, "6")}));

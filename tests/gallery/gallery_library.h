@@ -5,6 +5,7 @@
 #define TOLLEX_TESTS_GALLERY_LIBRARY_H
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,19 @@ namespace gallerylib {
 
 // 許功: two Big5 characters whose second bytes are 0x5C, the backslash.
 const std::string kBig5Folder = "\xB3\x5C\xA5\x5C";
+
+// The line the simulated window system prints for a control, and for a
+// list or drop-down list with its items.
+inline std::string Control(int id, const std::string &kind, const std::string &rest) {
+    char head[32];
+    std::snprintf(head, sizeof head, "%6d ", id);
+    return head + kind + std::string(kind.size() < 14 ? 14 - kind.size() : 1, ' ') + rest;
+}
+inline std::string List(int id, const char *kind, int selected, const std::vector<std::string> &items) {
+    std::string rest = "selected " + std::to_string(selected) + ":";
+    for (std::size_t i = 0; i < items.size(); ++i) rest += (i ? ", \"" : " \"") + items[i] + "\"";
+    return Control(id, kind, rest);
+}
 
 inline std::string SlideBytes() {
     return galleryfiles::ReadFile(std::string(TOLLEX_SOURCE_DIR) + "/samples/slides/rev_norm.sld");
@@ -62,10 +76,11 @@ public:
     }
     std::string Settings() const { return galleryfiles::ReadFile(SettingsFile()); }
 
-    block_test::Result Run(const std::string &script) const {
+    block_test::Result Run(const std::string &script, const std::vector<std::string> &args = {}) const {
         tollex_test::HostOptions options;
         options.drawing = HostDrawing();
         options.script = script;
+        options.args = args;
         options.env = {{"XDG_CONFIG_HOME", Config()}};
         block_test::Result run;
         run.host = tollex_test::RunHost(options);

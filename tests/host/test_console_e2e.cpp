@@ -19,8 +19,9 @@ namespace {
 const std::string kNotAvailable = "\xA6\xB9\xAA\xA9\xA5\xBB\xA9|\xA5\xBC\xB4\xA3\xA8\xD1\xA6\xB9\xA9R\xA5O";
 // the option prompt of -lman (row 1, which lman runs from a script), Big5
 const std::string kLmanOptions = "\n\xBF\xE9\xA4J\xB9\xCF\xBCh\xAA\xAC\xBA" "A\xBF\xEF\xB6\xB5 [?/";
-// ddc's first prompt "\n请选择倒角线:" (GBK): the command of row 46 ran.
-const std::string kDdcPrompt = "\n\xC7\xEB\xD1\xA1\xD4\xF1\xB5\xB9\xBD\xC7\xCF\xDF:";
+// "倒角" of ddc's first prompt "\n请选择倒角线:" (stored in GBK, given to this
+// Big5 host converted): the command of row 46 ran.
+const std::string kDdcPrompt = "\xAD\xCB\xA8\xA4";
 // revcloud's start prompt "\n指定云線的起點" (Big5): the command of row 29 ran.
 const std::string kRevcloudPrompt = "\n\xAB\xFC\xA9w\xA4\xAA\xBDu\xAA\xBA\xB0_\xC2I";
 const std::string kLinkError = "\xA5X\xB2{\xBF\xF9\xBB~: \xA4\xA3\xAF\xE0\xB3s\xB1\xB5\xA8\xECtorvel - ";

@@ -1,6 +1,6 @@
 // shortcut_test_support.h - what the drafting shortcut tests share: small
 // drawings written as DXF text, a run of the console host with the plug-in,
-// the shortcuts' texts as the GBK bytes they print, and lookups in the saved
+// the shortcuts' texts as the GBK bytes a GBK host is given, and lookups in the saved
 // drawing.
 #pragma once
 
@@ -193,9 +193,19 @@ struct Result : tollex_test::ScriptRun {
     }
 };
 
+// The runs are on a GBK host, which is given the texts as they are stored
+// (a Big5 host is given them converted: host_code_page_test.cpp).
 inline Result RunScript(const std::string &drawing, const std::string &script) {
     Result run;
-    tollex_test::RunPluginScript(drawing, script, &run);
+    tollex_test::HostOptions options;
+    options.drawing_dxf = drawing;
+    options.script = script;
+    options.args = {"--codepage", "936"};
+    run.host = tollex_test::RunHost(options);
+    if (run.host.ok() && run.host.output_written) {
+        std::string error;
+        run.db = torvel::LoadDxfFile(run.host.output_dxf, &error);
+    }
     // SHORTCUT_TEST_DUMP=1 shows each run's command line
     if (std::getenv("SHORTCUT_TEST_DUMP")) std::fprintf(stderr, "----\n%s\n", run.host.transcript.c_str());
     return run;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/ui/simulated/objects.h"
+#include "platform/text_convert.h"
 
 namespace ui {
 namespace sim {
@@ -297,7 +298,11 @@ void Window::SetText(const std::string &text) {
     }
 }
 
-void Window::SetText(const std::string &text, int) { SetText(text); }
+// The console shows texts in the host's code page: a text of another code
+// page (the GBK captions) is stored converted, as the host would show it.
+void Window::SetText(const std::string &text, int codePage) {
+    SetText(ConvertCodePage(text, codePage, HostCodePage()));
+}
 
 std::string Window::Text() const {
     SimWindow *w = FromHandle(handle_);
