@@ -79,7 +79,7 @@ void ShowOne(CommandRun &run, const std::string &typed) {
         if (UpperAscii(n) != name) continue;
         const HelpEntry *e = FindPluginHelp(n);
         std::string out = "\n" + n + " (plug-in command): " + (e ? e->purpose : "no description");
-        if (e && !e->prompts.empty()) out += "\n" + RecodeText(e->prompts, kUtf8Codepage, e->codepage);
+        if (e && !e->prompts.empty()) out += "\n" + RecodeText(e->prompts, kUtf8Codepage, DatabaseCodepage());
         run.Print(out);
         return;
     }

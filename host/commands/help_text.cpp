@@ -148,38 +148,35 @@ static const std::vector<HelpEntry> &PluginHelp() {
         {{"Gallery"}, "block library browser",
          "Opens the library dialog: Dialog action: (? lists the actions and the controls)."},
         {{"test"}, "draw two connected lines through three picked points",
-         "first point: then the second and the third point.", 936},
+         "first point: then the second and the third point."},
         {{"chent"}, "move chosen objects to a named layer, creating it if missing",
-         "Select objects: the objects (Enter ends), then 新层: the layer's name.", 936},
+         "Select objects: the objects (Enter ends), then 新層: the layer's name."},
         {{"chents"}, "copy chosen objects in place and move the chosen ones to a named layer",
-         "Select objects: the objects (Enter ends), then 新层: the layer's name.", 936},
+         "Select objects: the objects (Enter ends), then 新層: the layer's name."},
         {{"vb"}, "lock the layer of a picked object",
-         "选择要所在图层要关闭的实体 pick an object on the layer.", 936},
+         "選擇要所在圖層要關閉的實體 pick an object on the layer."},
         {{"bv"}, "unlock the layer of a picked object",
-         "选择要所在图层要打开的实体 pick an object on the layer.", 936},
+         "選擇要所在圖層要打開的實體 pick an object on the layer."},
         {{"closelayer"}, "make a named layer current and on, turning off the previous current layer",
-         "要打开的图层: the layer's name (* turns every layer on).", 936},
+         "要打開的圖層: the layer's name (* turns every layer on)."},
         {{"ac"}, "set the linear scale factor of chosen dimensions",
-         "请输入dimlfac的系数<current>: the linear scale factor (DIMLFAC) first,\n"
-         "then Select objects: the dimensions it is applied to (Enter ends).", 936},
+         "請輸入dimlfac的係數<current>: the linear scale factor (DIMLFAC) first,\n"
+         "then Select objects: the dimensions it is applied to (Enter ends)."},
         {{"init"}, "create a standard set of layers",
-         "Asks nothing: makes the layers 2, CENTER, CON and DIM with their colours and linetypes.", 936},
+         "Asks nothing: makes the layers 2, CENTER, CON and DIM with their colours and linetypes."},
         {{"ccc"}, "change the linetype scale of chosen objects",
-         "选择要进行线型比例修改的实体: Select objects: objects on the layers CENTER and CON (Enter ends),\n"
-         "then 请输入线段数<3>: the number of dashes each object shows; its linetype scale is set to fit.",
-         936},
+         "選擇要進行線型比例修改的實體: Select objects: objects on the layers CENTER and CON (Enter ends),\n"
+         "then 請輸入線段數<3>: the number of dashes each object shows; its linetype scale is set to fit."},
         {{"cd"}, "apply a tolerance preset to chosen dimensions",
-         "Shows the tolerance types A, B, C, then 请输入上差 A /B /C <0.01>: a type's letter, or the upper\n"
-         "deviation followed by 请输入下差<0.0>: the lower one; then 请选择标注: Select objects: the\n"
-         "dimensions (Enter ends).",
-         936},
-        {{"onlayer"}, "thaw a named layer and make it current", "要解冻的图层: the layer's name (* thaws every layer).", 936},
+         "Shows the tolerance types A, B, C, then 請輸入上差 A /B /C <0.01>: a type's letter, or the upper\n"
+         "deviation followed by 請輸入下差<0.0>: the lower one; then 請選擇標註: Select objects: the\n"
+         "dimensions (Enter ends)."},
+        {{"onlayer"}, "thaw a named layer and make it current", "要解凍的圖層: the layer's name (* thaws every layer)."},
         {{"dc"}, "draw centre lines on circles, arcs and rectangles",
-         "Select objects: the circles, arcs or rectangles (Enter ends).", 936},
+         "Select objects: the circles, arcs or rectangles (Enter ends)."},
         {{"ddc"}, "annotate a chamfer line with its size",
-         "请选择倒角线: pick the chamfer line, then 点取第二点: where the note goes, then the chamfer value\n"
-         "(A for the angle).",
-         936},
+         "請選擇倒角線: pick the chamfer line, then 點取第二點: where the note goes, then the chamfer value\n"
+         "(A for the angle)."},
     };
     return entries;
 }

@@ -10,12 +10,11 @@ namespace torvel {
 struct HelpEntry {
     std::vector<std::string> names;   // the first is the main name
     std::string purpose;
-    // UTF-8. A plug-in command's starts with its first prompt as the command
-    // shows it (or "Asks nothing" for one that asks nothing).
+    // UTF-8, shown in the host's code page. A plug-in command's starts with its
+    // first prompt as the command shows it on a Big5 host (the drafting
+    // shortcuts' simplified texts reach it in traditional form), or with
+    // "Asks nothing" for one that asks nothing.
     std::string prompts;
-    // The code page the command's own texts are in: HELP shows the prompts in
-    // it, so that they read as the command's do.
-    int codepage = 950;
 };
 
 const std::vector<HelpEntry> &HostCommandHelp();

@@ -85,7 +85,7 @@ TEST(GalleryNames, TheInsertIsHandedThePathInTheHostsCodePage) {
 
 // Needs the host to open a path given in its code page (torvel converts it
 // to the file system's UTF-8 name).
-TEST(GalleryNames, DISABLED_ADrawingInAChineseFolderIsInsertedAndSavedWithAUtf8BlockName) {
+TEST(GalleryNames, ADrawingInAChineseFolderIsInsertedAndSavedWithAUtf8BlockName) {
     Library lib;
     MakeChineseLibrary(lib);
     // the host drawing is an R2010 one, so that it is saved in UTF-8

@@ -35,7 +35,6 @@ class CommandsTyped(unittest.TestCase):
         t = Terminal(env=locale_env(utf8, self.home), cwd=self.home)
         self.assertTrue(t.settle(), t.text())
         self.assertTrue(t.line("help"), t.text())
-        t.line("")   # Enter at "Command name ...": the list
         host, plugin = command_names(t.text())
         self.assertEqual(len(plugin), 47, plugin)
         self.assertIn("-LAYER", host)
