@@ -16,6 +16,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -97,7 +99,17 @@ const std::string &DrawingFile(long objects) {
     return files[objects] = path;
 }
 
-void RunScript(benchmark::State &state, const std::string &script, const char *expect) {
+// Whether the saved drawing still has a layer named `name`.
+bool HasLayer(const std::string &dxfPath, const std::string &name) {
+    std::ifstream in(dxfPath, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t table = text.find("\nLAYER\n");
+    size_t end = text.find("\nENDTAB", table);
+    return table != std::string::npos && text.substr(table, end - table).find("\n2\n" + name + "\n") != std::string::npos;
+}
+
+// `gone`: the layer the command must have removed when it finished.
+void RunScript(benchmark::State &state, const std::string &script, const char *gone) {
     const long objects = state.range(0);
     tollex_test::HostOptions options;
     options.drawing = DrawingFile(objects);
@@ -109,7 +121,7 @@ void RunScript(benchmark::State &state, const std::string &script, const char *e
             state.SkipWithError(("the host run failed: " + run.Describe()).c_str());
             return;
         }
-        if (expect && run.transcript.find(expect) == std::string::npos) {
+        if (gone && HasLayer(run.output_dxf, gone)) {
             state.SkipWithError("the command did not finish");
             return;
         }
@@ -118,11 +130,8 @@ void RunScript(benchmark::State &state, const std::string &script, const char *e
 }
 
 void Baseline(benchmark::State &state) { RunScript(state, "", nullptr); }
-// "Deleting layer" comes from the purge that ends both commands
-void Merge(benchmark::State &state) {
-    RunScript(state, "laymrg\nT\nL1\nT\nL2\n\nT\nTGT\nY\n", "Deleting layer \"L2\"");
-}
-void Delete(benchmark::State &state) { RunScript(state, "laydel\nT\nL4\n\nY\n", "Deleting layer \"L4\""); }
+void Merge(benchmark::State &state) { RunScript(state, "laymrg\nT\nL1\nT\nL2\n\nT\nTGT\nY\n", "L2"); }
+void Delete(benchmark::State &state) { RunScript(state, "laydel\nT\nL4\n\nY\n", "L4"); }
 
 std::vector<long> Sizes() {
     std::vector<long> sizes;

@@ -229,6 +229,29 @@ bool IsPlotStyle(const sds_name object) {
     return yes;
 }
 
+// The linetype that a record's name (kept without an external reference's
+// prefix) stands for here: the layer's own when that is the name's xref
+// linetype, the linetype of that name, or an external reference's
+// "XREF|NAME"; "" when the drawing has none of them.
+std::string LinetypeForRecord(const std::string &recorded, const std::string &layerLinetype) {
+    if (!layerLinetype.empty()) {
+        std::string stripped = layerLinetype;
+        StripXrefPrefix(stripped);
+        if (MbcsEqualNoCase(stripped, recorded)) return layerLinetype;
+    }
+    sds_name ltype;
+    if (sds_tblobjname("ltype", recorded.c_str(), ltype) == RTNORM) return recorded;
+    std::vector<std::string> names;
+    CollectTableNames("ltype", names);
+    for (const std::string &name : names) {
+        if (!MbcsFindChar(name.c_str(), '|')) continue;
+        std::string stripped = name;
+        StripXrefPrefix(stripped);
+        if (stripped != name && MbcsEqualNoCase(stripped, recorded)) return name;
+    }
+    return "";
+}
+
 // Applies a record's fields to a layer's entity list.
 void ApplyFields(sds_resbuf *entity, const LayerStateFields &f, const LayerStateProperties &p, bool keepThawed) {
     int flags = GroupInt(entity, 70, 0);
@@ -243,8 +266,9 @@ void ApplyFields(sds_resbuf *entity, const LayerStateFields &f, const LayerState
     if (p.onOff) off = f.colour < 0;
     SetIntGroup(entity, 62, off ? -magnitude : magnitude);
     if (p.linetype && !f.linetype.empty()) {
-        sds_name ltype;
-        if (sds_tblobjname("ltype", f.linetype.c_str(), ltype) == RTNORM) SetStringGroup(entity, 6, f.linetype);
+        const sds_resbuf *now = FindGroupCode(entity, 6);
+        std::string ltype = LinetypeForRecord(f.linetype, now && now->resval.rstring ? now->resval.rstring : "");
+        if (!ltype.empty()) SetStringGroup(entity, 6, ltype);
     }
     if (p.lineweight && f.hasLineweight) SetIntGroup(entity, 370, f.lineweight);
     if (p.plot && f.hasPlot) SetIntGroup(entity, 290, f.plot ? 1 : 0);
@@ -549,7 +573,7 @@ void LoadRecordedLinetypes(const std::vector<Planned> &plan) {
     std::vector<std::string> missing;
     for (const Planned &p : plan) {
         const std::string &ltype = p.fields.linetype;
-        if (ltype.empty() || LinetypeLoaded(ltype)) continue;
+        if (ltype.empty() || !LinetypeForRecord(ltype, "").empty()) continue;
         bool named = false;
         for (const std::string &m : missing) named = named || MbcsEqualNoCase(m, ltype);
         if (named) continue;

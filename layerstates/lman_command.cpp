@@ -224,7 +224,6 @@ void LmanTextCommand() {
     saved.Set("expert", 0);
     saved.Set("Ucsicon", 0);
 
-    CopyXrefLinetypes();
     RegisterLayerStateApp();
     std::vector<std::string> names;
     ListLayerStates(names);
@@ -239,6 +238,8 @@ void LmanTextCommand() {
     sds_initget(0, kOptionKeywords);
     char keyword[SDS_MAX_STRING] = {};
     if (sds_getkword(kOptionPrompt, keyword) != RTNORM) return;
+    // only once an option is chosen: a cancelled command changes nothing
+    CopyXrefLinetypes();
     if (MbcsEqualNoCase(keyword, "?")) {
         ListLayerStatesCommand();
     } else if (MbcsEqualNoCase(keyword, "Import")) {

@@ -1,9 +1,9 @@
-// xref_linetypes.h - local copies of linetypes that come from external
-// references, so that layer-state records (which keep an xref linetype
-// "XREF|NAME" as "NAME") can be restored in the drawing.
+// xref_linetypes.h - bound copies of linetypes that come from external
+// references and whose name a local linetype already has.
 #pragma once
 
-// For every xref-dependent linetype "XREF|NAME" whose NAME is no linetype of
-// the drawing, makes a local linetype NAME with the same definition.
-// Answers how many were made.
+// For every xref-dependent linetype "XREF|NAME" that carries its reference
+// (group 340) and whose NAME is also a local linetype, makes a local copy of
+// its definition named "XREF$N$NAME" (N from 0, past the names in use), as a
+// reference is bound. Answers how many were made.
 int CopyXrefLinetypes();

@@ -225,29 +225,41 @@ TEST(Lman, RecordsSurviveSavingAndOpenCleanInEzdxf) {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-TEST(Lman, XrefLinetypesGetALocalCopyUnderTheNameRecordsKeep) {
+TEST(Lman, XrefLinetypesAreRestoredAndBoundWhereALocalOneHasTheirName) {
     // WALLS is drawn with XR|DASH2, a linetype of an external reference;
-    // XR|DOT has a local DOT already
+    // XR|DOT (which names its reference) has a local DOT beside it
     std::string dxf =
         "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n"
         "0\nLTYPE\n2\nCONTINUOUS\n70\n0\n3\nSolid\n72\n65\n73\n0\n40\n0\n"
         "0\nLTYPE\n2\nXR|DASH2\n70\n48\n3\nDash\n72\n65\n73\n2\n40\n15\n49\n10\n74\n0\n49\n-5\n74\n0\n"
-        "0\nLTYPE\n2\nXR|DOT\n70\n48\n3\nDot\n72\n65\n73\n2\n40\n5\n49\n0\n74\n0\n49\n-5\n74\n0\n"
+        "0\nLTYPE\n5\n7A\n2\nXR|DOT\n70\n48\n340\n7A\n3\nDot\n72\n65\n73\n2\n40\n5\n49\n0\n74\n0\n49\n-5\n74\n0\n"
         "0\nLTYPE\n2\nDOT\n70\n0\n3\nLocal dot\n72\n65\n73\n2\n40\n4\n49\n0\n74\n0\n49\n-4\n74\n0\n"
         "0\nENDTAB\n0\nTABLE\n2\nLAYER\n"
         "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
         "0\nLAYER\n2\nWALLS\n70\n0\n62\n1\n6\nXR|DASH2\n"
         "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
-    Result run = RunScript(dxf, "-lman\nsave\nplan\n-lman\n^C\n");
+    // a cancelled -lman changes nothing
+    Result cancelled = RunScript(dxf, "-lman\n^C\n");
+    ASSERT_RAN(cancelled);
+    EXPECT_EQ(cancelled.db->FindRecord("LTYPE", "XR$0$DOT"), 0u);
+
+    Result run = RunScript(dxf, "-lman\nsave\nplan\n-lman\nsave\nplan\n"
+                                "-layer\nltype\ncontinuous\nwalls\n\n-lman\nrestore\nplan\n");
     ASSERT_RAN(run);
-    torvel::ObjectId copy = run.db->FindRecord("LTYPE", "DASH2");
-    ASSERT_NE(copy, 0u);
-    EXPECT_EQ(torvel::GroupInt(run.db->Get(copy)->groups, 70) & 48, 0);
-    EXPECT_EQ(torvel::GroupString(run.db->Get(copy)->groups, 3), "Dash");
-    EXPECT_EQ(torvel::GroupString(run.db->Get(run.db->FindRecord("LTYPE", "DOT"))->groups, 3), "Local dot");
+    // the record keeps the name without its reference, and the restore finds
+    // the reference's linetype again; no local DASH2 is made for it
     std::vector<Record> walls = Records(run, "WALLS");
     ASSERT_EQ(walls.size(), 1u);
     EXPECT_EQ(walls[0][3], "1000 DASH2");
+    EXPECT_EQ(torvel::GroupString(run.Layer("WALLS")->groups, 6), "XR|DASH2");
+    EXPECT_EQ(run.db->FindRecord("LTYPE", "DASH2"), 0u);
+    // XR|DOT is bound once, beside the local DOT
+    torvel::ObjectId bound = run.db->FindRecord("LTYPE", "XR$0$DOT");
+    ASSERT_NE(bound, 0u);
+    EXPECT_EQ(torvel::GroupInt(run.db->Get(bound)->groups, 70) & 48, 0);
+    EXPECT_EQ(torvel::GroupString(run.db->Get(bound)->groups, 3), "Dot");
+    EXPECT_EQ(run.db->FindRecord("LTYPE", "XR$1$DOT"), 0u);
+    EXPECT_EQ(torvel::GroupString(run.db->Get(run.db->FindRecord("LTYPE", "DOT"))->groups, 3), "Local dot");
 }
 
 // Many Big5 names end in the trail byte 0x7D, which is no closing brace:

@@ -21,6 +21,9 @@ PLUGIN = os.environ.get("TORVEL_PLUGIN", "")
 _ESCAPE = re.compile(r"\x1b(?:\[([0-9;?]*)[ -/]*([@-~])|[()][0-9A-Za-z]|[=>78])")
 
 
+_SANITIZER_NOTE = re.compile(r"^==\d+==WARNING: ASan ")
+
+
 def _width(ch):
     return 2 if unicodedata.east_asian_width(ch) in ("W", "F") else 1
 
@@ -126,8 +129,10 @@ class Terminal:
             self.status = status
 
     def text(self):
-        """Everything shown so far, as the lines a person reads."""
-        return render(self.raw)
+        """Everything shown so far, as the lines a person reads (without the
+        sanitizer's note on coroutines that a sanitized build prints first)."""
+        lines = render(self.raw).split("\n")
+        return "\n".join(l for l in lines if not _SANITIZER_NOTE.match(l))
 
     def last_line(self):
         return self.text().rsplit("\n", 1)[-1]
