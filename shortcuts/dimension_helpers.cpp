@@ -50,6 +50,8 @@ void AcCommand() {
     double factor = current.resval.rreal;
     char prompt[SDS_MAX_STRING];
     std::snprintf(prompt, sizeof prompt, GbkForHost(kFactorPrompt).c_str(), factor);
+    // a factor of 0 would measure every dimension as 0: the host refuses it
+    sds_initget(SDS_RSG_NOZERO, nullptr);
     if (sds_getreal(prompt, &factor) != RTNORM) return;
 
     HeldSet dimensions;

@@ -49,6 +49,13 @@ TEST(Ac, SetsTheLinearScaleOfTheChosenDimensionsOnly) {
     EXPECT_TRUE(run.Entity("100")->xdata.empty());
 }
 
+TEST(Ac, AFactorOfZeroIsRefusedAndAskedAgain) {
+    Result run = RunScript(Dimensions().Dxf(), "ac\n0\n3\nALL\n\n");
+    ASSERT_RAN(run);
+    EXPECT_TRUE(Has(run.transcript(), "\nValue must be nonzero.")) << run.transcript();
+    EXPECT_EQ(Overrides(run, "200"), (std::map<int, std::string>{{144, "3"}}));
+}
+
 TEST(Ac, EnterAtTheFactorOrCancelChangesNothing) {
     for (const char *script : {"ac\n\n", "ac\n^C\n", "ac\n3\n^C\n"}) {
         Result run = RunScript(Dimensions().Dxf(), script);
