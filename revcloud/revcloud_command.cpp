@@ -88,7 +88,9 @@ void CloudRun::Track() {
         sds_resbuf input{};
         int status = sds_grread(1, &kind, &input);
         if (status != RTNORM) {
+            // the arcs fixed so far stay as an open cloud: say so
             EndPolyline();
+            sds_prompt("\n云線未閉合即結束。");
             return;
         }
         if (kind == kInputPick || kind == kInputMove) {

@@ -138,6 +138,8 @@ TEST(Revcloud, CancelEndsThePolylineAndTheCommand) {
     ASSERT_EQ(clouds.size(), 1u) << run.transcript();
     ExpectVertices(clouds[0], {{0, 0}, {20, 0}}, BulgeOf(110));
     EXPECT_TRUE(LineDrawnAfter(run)) << run.transcript();
+    EXPECT_TRUE(Has(run.transcript(), Big5("\n云線未閉合即結束。"))) << run.transcript();
+    EXPECT_FALSE(Has(run.transcript(), kDone)) << run.transcript();
     // so does the end of the script
     Result ended = RunCloud("revcloud\n0,0\nmove 20,0\nmove 25,0\n");
     ASSERT_RAN(ended);
