@@ -46,7 +46,8 @@ double PickAperture();
 
 // Interactive object selection at the host's "Select objects:" prompt.
 // Returns RTNORM with members, RTNONE when nothing was chosen, RTCAN.
-int SelectObjectsInteractively(std::vector<ObjectId> *chosen, bool single);
+int SelectObjectsInteractively(std::vector<ObjectId> *chosen, bool single,
+                               const std::function<bool(ObjectId)> &accept = nullptr);
 
 // Entities of the current space: model space, or paper space while a
 // layout is active (TILEMODE 0) and the paper itself (CVPORT 1) is current.

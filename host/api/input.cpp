@@ -351,9 +351,9 @@ public:
 }  // namespace
 
 // The objects chosen at the "Select objects:" prompt.
-int SelectObjectsInteractively(std::vector<ObjectId> *chosen, bool single) {
+int SelectObjectsInteractively(std::vector<ObjectId> *chosen, bool single, const std::function<bool(ObjectId)> &accept) {
     ConsoleSelection console;
-    int r = SelectObjects(console, "\nSelect objects: ", single, chosen);
+    int r = SelectObjects(console, "\nSelect objects: ", single, chosen, accept);
     return r == RTNORM && chosen->empty() ? RTNONE : r;
 }
 

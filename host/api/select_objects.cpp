@@ -43,20 +43,25 @@ int AskPoint(SelectionDialogue &d, const std::string &prompt, bool undo, double 
 
 }  // namespace
 
-int SelectObjects(SelectionDialogue &d, const std::string &prompt, bool single, std::vector<ObjectId> *chosen) {
+int SelectObjects(SelectionDialogue &d, const std::string &prompt, bool single, std::vector<ObjectId> *chosen,
+                  const std::function<bool(ObjectId)> &accept) {
     Host &h = Host::Get();
     Database &db = h.Db();
     ObjectId space = CurrentSpace();
     SelectionSet set;
     bool removing = false;
     auto take = [&](const std::vector<ObjectId> &found) {
+        size_t taken = 0;
         for (ObjectId id : found) {
             const DbObject *o = db.Get(id);
-            if (!o || o->erased) continue;
+            if (!o || o->erased || (accept && !accept(id))) continue;
+            ++taken;
             if (removing) set.Remove(id);
             else set.Add(id);
         }
-        d.Report("\n" + std::to_string(found.size()) + " found");
+        std::string report = "\n" + std::to_string(taken) + " found";
+        if (taken < found.size()) report += ", " + std::to_string(found.size() - taken) + " filtered out";
+        d.Report(report);
     };
     for (;;) {
         SelectionAnswer a;

@@ -4,6 +4,7 @@
 // pauses) and in how they echo.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,9 @@ public:
 // `single` ends it at the first answer that selects something. RTNORM with
 // the objects (in the order chosen; none is possible), RTCAN when cancelled,
 // RTERROR when the dialogue gave up on a wrong answer.
+// `accept`, when given, is the caller's filter: objects it refuses are not
+// taken and not counted in "N found".
 int SelectObjects(SelectionDialogue &dialogue, const std::string &prompt, bool single,
-                  std::vector<ObjectId> *chosen);
+                  std::vector<ObjectId> *chosen, const std::function<bool(ObjectId)> &accept = nullptr);
 
 }  // namespace torvel

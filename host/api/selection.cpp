@@ -183,8 +183,16 @@ int SDS_CALL sds_ssget(const char *mode, const void *pt1, const void *pt2, const
     while (!m.empty() && (m[0] == '_' || m[0] == '.')) m.erase(0, 1);
     std::vector<ObjectId> candidates;
     ObjectId space = CurrentSpace();
+    // at the prompt, what the filter refuses is neither taken nor counted
+    std::function<bool(ObjectId)> passes;
+    if (!filterGroups.empty())
+        passes = [&](ObjectId id) {
+            const DbObject *o = db.Get(id);
+            std::string ferr;
+            return o && (PassesFilter(*o, filterGroups, &ferr) || !ferr.empty());
+        };
     if (!mode) {
-        int r = SelectObjectsInteractively(&candidates, false);
+        int r = SelectObjectsInteractively(&candidates, false, passes);
         if (r == RTCAN) return RTCAN;
         if (r != RTNORM) return RTERROR;
     } else if (m == "X" || m == "A") {
@@ -223,7 +231,7 @@ int SDS_CALL sds_ssget(const char *mode, const void *pt1, const void *pt2, const
         UcsToWorld(static_cast<const double *>(pt1), p);
         if (ObjectId id = PickEntity(db, space, p, PickAperture(), SelectableFilter())) candidates.push_back(id);
     } else if (m == ":S" || m == "+.:S" || m == ":E") {
-        int r = SelectObjectsInteractively(&candidates, true);
+        int r = SelectObjectsInteractively(&candidates, true, passes);
         if (r == RTCAN) return RTCAN;
         if (r != RTNORM) return RTERROR;
     } else {

@@ -53,6 +53,8 @@ TEST(Ac, AFactorOfZeroIsRefusedAndAskedAgain) {
     Result run = RunScript(Dimensions().Dxf(), "ac\n0\n3\nALL\n\n");
     ASSERT_RAN(run);
     EXPECT_TRUE(Has(run.transcript(), "\nValue must be nonzero.")) << run.transcript();
+    // the selection counts what its filter takes: two dimensions, not the line
+    EXPECT_TRUE(Has(run.transcript(), "\n2 found, 1 filtered out")) << run.transcript();
     EXPECT_EQ(Overrides(run, "200"), (std::map<int, std::string>{{144, "3"}}));
 }
 
