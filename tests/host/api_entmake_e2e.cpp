@@ -387,6 +387,9 @@ std::string DimensionDrawing() {
 }
 
 TEST(DimensionText, FindAndReplaceRedrawsTheDimensionsBlock) {
+#ifdef _WIN32
+    GTEST_SKIP() << "find shows its real dialog on Windows, which a script cannot answer";
+#endif
     Result run = block_test::RunScript(DimensionDrawing(), "find\nset 4000 door\nset 4001 gate\nclick 4007\ncancel\n");
     ASSERT_RAN(run);
     ASSERT_EQ(run.Value("D1A"), "gate dim") << run.transcript();

@@ -139,6 +139,9 @@ TEST(ConsoleInput, HelpAloneListsTheCommandsAtOnce) {
 }
 
 TEST(ConsoleInput, QuestionMarkInADialogListsTheActionsAndTheControls) {
+#ifdef _WIN32
+    GTEST_SKIP() << "dialogs are real windows on Windows, not printed at the console";
+#endif
     HostRun r = RunTorvel("", "find\n?\ncancel\n");
     ASSERT_TRUE(r.ok()) << r.Describe();
     std::string t = r.transcript;

@@ -71,6 +71,9 @@ std::string SavedSample(const std::string &dir, const std::string &name) {
 // same characters: a Big5 name whose trail bytes are backslashes, a GBK
 // name, and a character Big5 lacks (its escape comes back as the character).
 TEST(ConsoleSession, FileNamesInTheCodePageAreUtf8NamesOnDisk) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the test names its files with UTF-8 bytes, which the Windows test process does not pass on as such";
+#endif
     struct Case {
         const char *codepage;
         const char *name;
@@ -95,6 +98,9 @@ TEST(ConsoleSession, FileNamesInTheCodePageAreUtf8NamesOnDisk) {
 // -INSERT of a name typed in Chinese (".dxf" added) finds the UTF-8 file and
 // names the block in the host's code page.
 TEST(ConsoleSession, InsertFindsADrawingByItsChineseName) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the test names its files with UTF-8 bytes, which the Windows test process does not pass on as such";
+#endif
     std::string dir = MakeTempDir("insert");
     HostRun made = RunScript("close\nline 0,0 10,10\n\nsaveas " + JoinPath(dir, "圖塊.dxf"));
     ASSERT_TRUE(made.ok()) << made.Describe();

@@ -75,6 +75,9 @@ std::vector<Seen> Split(const std::string &transcript, const std::vector<std::st
 }
 
 TEST(HelpTruth, EachPluginCommandsHelpShowsTheFirstPromptItAsks) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the dialog commands show real windows on Windows, which a script cannot answer";
+#endif
     std::vector<std::string> names = PluginCommandNames();
     ASSERT_EQ(names.size(), 47u);
     std::string script;

@@ -57,6 +57,9 @@ std::string ReplaceAll(const std::string &what, const std::string &with) {
 #define ASSERT_SAVED(s) ASSERT_TRUE((s).host.ok() && !(s).file.empty()) << (s).host.Describe()
 
 TEST(CodepageKeepE2E, LettersOfCodePagesWhoseConvertersCombineMarksAreKept) {
+#ifdef _WIN32
+    GTEST_SKIP() << "find shows its real dialog on Windows, which a script cannot answer";
+#endif
     // Công ty Xây Đà và Hà (ANSI_1258) and שלום abc (ANSI_1255); the first
     // edited by find, the second untouched
     const std::string viet = "C\xF4ng ty X\xE2y \xD0\xE0 v\xE0 H\xE0";
@@ -72,6 +75,9 @@ TEST(CodepageKeepE2E, LettersOfCodePagesWhoseConvertersCombineMarksAreKept) {
 }
 
 TEST(CodepageKeepE2E, ABytePageCannotDecodeNeverSwallowsWhatFollows) {
+#ifdef _WIN32
+    GTEST_SKIP() << "find shows its real dialog on Windows, which a script cannot answer";
+#endif
     // X, a lone 0xA4, 한국 in an R2018 (UTF-8) file; one text edited
     const std::string hanguk = "\xED\x95\x9C\xEA\xB5\xAD";
     Saved s = RunHostOn(Drawing("AC1032", "ANSI_1252", Text("X\xA4" + hanguk, 0) + Text("door\xA4" + hanguk, 10)),
@@ -99,6 +105,9 @@ TEST(CodepageKeepE2E, ABytePageCannotDecodeNeverSwallowsWhatFollows) {
 }
 
 TEST(CodepageKeepE2E, EscapesGoOutAsTheyCameAndControlsStayEscapes) {
+#ifdef _WIN32
+    GTEST_SKIP() << "find shows its real dialog on Windows, which a script cannot answer";
+#endif
     const std::string entities = Text("20\\U+00B0C", 0) + Text("\\U+DCA4 mark", 10) + Text("a\\U+000Ab door", 20) +
                                  Text("door \\U+00B0", 30) + Text("nul\\U+0000door", 40);
     Saved s = RunHostOn(Drawing("AC1015", "ANSI_1252", entities), ReplaceAll("door", "gate"));
@@ -112,6 +121,9 @@ TEST(CodepageKeepE2E, EscapesGoOutAsTheyCameAndControlsStayEscapes) {
 }
 
 TEST(CodepageKeepE2E, ADrawingThatNamesNoCodePageKeepsNamingNone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "find shows its real dialog on Windows, which a script cannot answer";
+#endif
     // an R12 file with German umlauts in the writer's code page and no $DWGCODEPAGE
     const std::string gruss = "Gr\xFC\xDF" "e \xC4rger";
     Saved s = RunHostOn(Drawing("AC1009", "", Text(gruss, 0) + Text("door", 10)), ReplaceAll("door", "gate"));
@@ -175,6 +187,9 @@ std::string EzdxfMText(const std::string &path, bool *available) {
 }
 
 TEST(CodepageKeepE2E, ALongTextRewrittenByFindIsCutBetweenCharacters) {
+#ifdef _WIN32
+    GTEST_SKIP() << "find shows its real dialog on Windows, which a script cannot answer";
+#endif
     // "a" and then 160 Chinese characters with "door" in the middle: the
     // plug-in's 250-byte parts fall inside characters
     std::string utf8 = "a";

@@ -97,8 +97,11 @@ TEST(TextCodec, ABytePageCannotDecodeNeverJoinsWhatFollows) {
         {"before an escape", "\xA4\xED\x95\x9C", kUtf8Codepage, 950, "\\U+DCA4\\U+D55C"},
         {"at the end", "X\xA4", kUtf8Codepage, 950, "X\xA4"},
         {"before a space (no trail byte)", "\xA4 ", kUtf8Codepage, 950, "\xA4 "},
+#ifndef _WIN32
+        // (the system's own tables on Windows give these bytes characters)
         {"two bytes 1253 lacks that UTF-8 reads as one character", "\xD2\x81", 1253, kUtf8Codepage, "\\U+DCD2\x81"},
         {"a byte Big5 reads as a character alone", "\x80", 932, 950, "\\U+DC80"},
+#endif
         {"an escape of a control character stays", "a\\U+000Ab\\U+0000", 1252, 950, "a\\U+000Ab\\U+0000"},
     };
     for (const RecodeCase &c : cases) EXPECT_EQ(RecodeText(c.text, c.from, c.to), c.expected) << c.what;
